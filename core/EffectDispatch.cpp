@@ -1,0 +1,30 @@
+#include "EffectDispatch.h"
+
+#include "Effects.h"
+
+namespace {
+
+using EntryRoutine = void (*)(const TAutomationRef& timeline, const TAutomationRef& shape, const TAnimParams& params);
+
+// The pull slots carry their Faded value in the routine itself.
+template <void (*Pull)(const TAutomationRef&, const TAutomationRef&, const TAnimParams&, bool), bool Faded>
+void PullSlot(const TAutomationRef& timeline, const TAutomationRef& shape, const TAnimParams& params) {
+  Pull(timeline, shape, params, Faded);
+}
+
+constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
+    nullptr,
+    AddFadeInSwipeLeft, AddFadeInSwipeRight, AddFadeInSwipeUp, AddFadeInSwipeDown,
+    AddFadeOutSwipeLeft, AddFadeOutSwipeRight, AddFadeOutSwipeUp, AddFadeOutSwipeDown,
+};
+
+}  // namespace
+
+void DispatchEffect(EffectId id, const TAutomationRef& timeline, const TAutomationRef& shape,
+                    const TAnimParams& params) {
+  const TAnimParams record = params;
+  const TAutomationRef timelineCopy(timeline);
+  const TAutomationRef shapeCopy(shape);
+  if (static_cast<uint32_t>(id) > uint32_t(kEffectCount)) return;
+  if (const EntryRoutine routine = kDispatchTable[id]) routine(timelineCopy, shapeCopy, record);
+}

@@ -1,0 +1,222 @@
+#include "Automation.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// VariantCopy failures carry no host text; name them as the walk does.
+[[noreturn]] void ThrowVariantFailure(HRESULT hr) {
+  if (hr == DISP_E_BADVARTYPE) throw EVariantError("Invalid variant type");
+  throw EVariantError(OleErrorMessage(hr));
+}
+
+void CopyInto(VARIANT& target, const VARIANT& source) {
+  VARIANT copy;
+  VariantInit(&copy);
+  const HRESULT hr = VariantCopy(&copy, const_cast<VARIANT*>(&source));
+  if (FAILED(hr)) ThrowVariantFailure(hr);
+  VariantClear(&target);
+  target = copy;
+}
+
+std::wstring Widen(const char* text) {
+  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+  std::wstring wide(length > 0 ? length : 1, L'\0');
+  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+  return wide;
+}
+
+std::string Narrow(const wchar_t* text) {
+  if (!text) return {};
+  const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (length <= 1) return {};
+  std::string narrow(length, '\0');
+  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
+  narrow.resize(length - 1);
+  return narrow;
+}
+
+IDispatch* DispatchOf(const VARIANT& value) {
+  if (value.vt == VT_DISPATCH) return value.pdispVal;
+  if (value.vt == (VT_DISPATCH | VT_BYREF)) return value.ppdispVal ? *value.ppdispVal : nullptr;
+  if (value.vt == (VT_VARIANT | VT_BYREF) && value.pvarVal && !(value.pvarVal->vt & VT_BYREF))
+    return DispatchOf(*value.pvarVal);
+  return nullptr;
+}
+
+struct BStr {
+  BSTR value = nullptr;
+  BStr() = default;
+  BStr(const BStr&) = delete;
+  BStr& operator=(const BStr&) = delete;
+  ~BStr() { SysFreeString(value); }
+};
+
+struct ExcepInfo {
+  EXCEPINFO info{};
+  ExcepInfo() = default;
+  ExcepInfo(const ExcepInfo&) = delete;
+  ExcepInfo& operator=(const ExcepInfo&) = delete;
+  ~ExcepInfo() {
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+  }
+};
+
+}  // namespace
+
+// Turns the call's arguments into the reversed VARIANTARG array IDispatch wants,
+// owning the strings it makes for them.
+class ArgumentBlock {
+ public:
+  explicit ArgumentBlock(std::initializer_list<Arg> args) : slots_(args.size()), strings_(args.size()) {
+    size_t slot = args.size();
+    size_t i = 0;
+    for (const Arg& arg : args) {
+      VARIANTARG& v = slots_[--slot];
+      VariantInit(&v);
+      switch (arg.type_) {
+        case VT_I4: v.vt = VT_I4; v.lVal = static_cast<LONG>(arg.number_); break;
+        case VT_CY: v.vt = VT_CY; v.cyVal.int64 = arg.number_; break;
+        case VT_R8: v.vt = VT_R8; v.dblVal = arg.real_; break;
+        case VT_BSTR: {
+          const std::wstring wide = Widen(arg.text_.c_str());
+          strings_[i].value = SysAllocString(wide.c_str());
+          if (!strings_[i].value) throw EOleError(OleErrorMessage(E_OUTOFMEMORY));
+          v.vt = VT_BSTR;
+          v.bstrVal = strings_[i].value;
+          break;
+        }
+        case VT_I4 | VT_BYREF: v.vt = VT_I4 | VT_BYREF; v.plVal = static_cast<LONG*>(arg.pointer_); break;
+        case VT_VARIANT | VT_BYREF: v.vt = VT_VARIANT | VT_BYREF; v.pvarVal = static_cast<VARIANT*>(arg.pointer_); break;
+        default: v = arg.variant_; break;
+      }
+      ++i;
+    }
+  }
+  VARIANTARG* data() { return slots_.empty() ? nullptr : slots_.data(); }
+  UINT size() const { return static_cast<UINT>(slots_.size()); }
+
+ private:
+  std::vector<VARIANTARG> slots_;
+  std::vector<BStr> strings_;
+};
+
+TAutomationRef::TAutomationRef(const VARIANT& source) {
+  VariantInit(&value_);
+  CopyInto(value_, source);
+}
+
+TAutomationRef& TAutomationRef::operator=(const TAutomationRef& other) {
+  if (this != &other) CopyInto(value_, other.value_);
+  return *this;
+}
+
+TAutomationRef& TAutomationRef::operator=(TAutomationRef&& other) noexcept {
+  if (this != &other) {
+    VariantClear(&value_);
+    value_ = other.value_;
+    VariantInit(&other.value_);
+  }
+  return *this;
+}
+
+Arg Arg::Int(int32_t value) {
+  Arg a;
+  a.type_ = VT_I4;
+  a.number_ = value;
+  return a;
+}
+Arg Arg::Currency(int64_t tenThousandths) {
+  Arg a;
+  a.type_ = VT_CY;
+  a.number_ = tenThousandths;
+  return a;
+}
+Arg Arg::Real(double value) {
+  Arg a;
+  a.type_ = VT_R8;
+  a.real_ = value;
+  return a;
+}
+Arg Arg::Text(std::string text) {
+  Arg a;
+  a.type_ = VT_BSTR;
+  a.text_ = std::move(text);
+  return a;
+}
+Arg Arg::IntRef(int32_t* value) {
+  Arg a;
+  a.type_ = VT_I4 | VT_BYREF;
+  a.pointer_ = value;
+  return a;
+}
+Arg Arg::VariantRef(VARIANT* value) {
+  Arg a;
+  a.type_ = VT_VARIANT | VT_BYREF;
+  a.pointer_ = value;
+  return a;
+}
+Arg Arg::Variant(const VARIANT& value) {
+  Arg a;
+  a.type_ = VT_EMPTY;
+  a.variant_ = value;
+  return a;
+}
+
+std::string TrimMessage(std::string text) {
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.')) text.pop_back();
+  return text;
+}
+
+std::string OleErrorMessage(HRESULT code) {
+  char* buffer = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+      static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
+  std::string text = length && buffer ? TrimMessage(std::string(buffer, length)) : std::string();
+  if (buffer) LocalFree(buffer);
+  if (text.empty()) {
+    char fallback[32];
+    std::snprintf(fallback, sizeof fallback, "OLE error %.8lX", static_cast<unsigned long>(code));
+    text = fallback;
+  }
+  return text;
+}
+
+void Invoke(const TAutomationRef& target, const char* name, CallKind kind, std::initializer_list<Arg> args,
+            TAutomationRef* result) {
+  IDispatch* dispatch = DispatchOf(target.Value());
+  if (!dispatch) throw EVariantError("Variant does not reference an automation object");
+  if (result) result->Clear();
+
+  std::wstring wideName = Widen(name);
+  LPOLESTR names[1] = {wideName.data()};
+  DISPID id = DISPID_UNKNOWN;
+  HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, GetThreadLocale(), &id);
+  if (hr == DISP_E_UNKNOWNNAME) throw EOleError(std::string("Method '") + name + "' not supported by automation object");
+  if (FAILED(hr)) throw EOleError(OleErrorMessage(hr));
+
+  ArgumentBlock block(args);
+  DISPID putId = DISPID_PROPERTYPUT;
+  DISPPARAMS params{block.data(), nullptr, block.size(), 0};
+  if (kind == CallKind::Put) {
+    params.rgdispidNamedArgs = &putId;
+    params.cNamedArgs = 1;
+  }
+  ExcepInfo excep;
+  UINT argError = 0;
+  hr = dispatch->Invoke(id, IID_NULL, 0, static_cast<WORD>(kind), &params, result ? result->Receive() : nullptr,
+                        &excep.info, &argError);
+  if (hr == S_OK) return;
+  if (hr == DISP_E_EXCEPTION) {
+    if (excep.info.pfnDeferredFillIn) excep.info.pfnDeferredFillIn(&excep.info);
+    const std::string description = TrimMessage(Narrow(excep.info.bstrDescription));
+    if (!description.empty()) throw EOleError(description);
+    const HRESULT code = excep.info.scode ? excep.info.scode : hr;
+    throw EOleError(OleErrorMessage(code));
+  }
+  throw EOleError(OleErrorMessage(hr));
+}

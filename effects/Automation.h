@@ -1,0 +1,112 @@
+// Owned VARIANT references and the one late-bound call into the host.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <initializer_list>
+#include <string>
+
+#include <windows.h>
+#include <oleauto.h>
+
+// Every failure on a request's road is one of these; only the exports catch them.
+class Exception : public std::exception {
+ public:
+  explicit Exception(std::string message) : message_(std::move(message)) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
+};
+
+// A VARIANT that is not what the call needs (no object, no array, bad index).
+class EVariantError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A failed name lookup or invocation on a host object.
+class EOleError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Owns one VARIANT: copying is VariantCopy, destruction VariantClear.
+class TAutomationRef {
+ public:
+  TAutomationRef() { VariantInit(&value_); }
+  explicit TAutomationRef(const VARIANT& source);
+  TAutomationRef(const TAutomationRef& other) : TAutomationRef(other.value_) {}
+  TAutomationRef(TAutomationRef&& other) noexcept : value_(other.value_) { VariantInit(&other.value_); }
+  TAutomationRef& operator=(const TAutomationRef& other);
+  TAutomationRef& operator=(TAutomationRef&& other) noexcept;
+  ~TAutomationRef() { VariantClear(&value_); }
+
+  void Clear() { VariantClear(&value_); }
+  // Clears the holder and hands out its VARIANT for a callee to fill.
+  VARIANT* Receive() {
+    Clear();
+    return &value_;
+  }
+  const VARIANT& Value() const { return value_; }
+  VARIANT& Value() { return value_; }
+
+ private:
+  VARIANT value_;
+};
+
+// One argument with the wire type it travels as.
+class Arg {
+ public:
+  static Arg Int(int32_t value);
+  // A fractional constant as currency, in ten-thousandths.
+  static Arg Currency(int64_t tenThousandths);
+  static Arg Real(double value);
+  static Arg Text(std::string text);
+  static Arg IntRef(int32_t* value);
+  static Arg VariantRef(VARIANT* value);
+  // The VARIANT itself, not owned, passed on as it is.
+  static Arg Variant(const VARIANT& value);
+
+  VARTYPE Type() const { return type_; }
+
+ private:
+  friend class ArgumentBlock;
+  VARTYPE type_ = VT_EMPTY;
+  int64_t number_ = 0;
+  double real_ = 0.0;
+  void* pointer_ = nullptr;
+  std::string text_;
+  VARIANT variant_{};
+};
+
+enum class CallKind : WORD {
+  Get = DISPATCH_METHOD | DISPATCH_PROPERTYGET,  // fetch without arguments
+  Method = DISPATCH_METHOD,
+  Put = DISPATCH_PROPERTYPUT,
+};
+
+// Looks `name` up afresh and invokes it on the object that `target` holds.
+// `result`, when given, is cleared before the call and receives its value.
+void Invoke(const TAutomationRef& target, const char* name, CallKind kind, std::initializer_list<Arg> args,
+            TAutomationRef* result);
+
+// into := target.name (method or property get, no arguments)
+inline void Fetch(TAutomationRef& into, const TAutomationRef& target, const char* name) {
+  Invoke(target, name, CallKind::Get, {}, &into);
+}
+// into := target.name(args...)
+inline void CallMethod(TAutomationRef& into, const TAutomationRef& target, const char* name,
+                       std::initializer_list<Arg> args) {
+  Invoke(target, name, CallKind::Method, args, &into);
+}
+// target.name := value
+inline void Put(const TAutomationRef& target, const char* name, const Arg& value) {
+  Invoke(target, name, CallKind::Put, {value}, nullptr);
+}
+
+// The system's text for an HRESULT, trimmed; "OLE error XXXXXXXX" when it has none.
+std::string OleErrorMessage(HRESULT code);
+// Drops trailing full stops and control characters or blanks.
+std::string TrimMessage(std::string text);

@@ -1,0 +1,109 @@
+#include "EffectAssembly.h"
+
+#include "NumberText.h"
+
+Arg Seconds::ToArg() const {
+  if (tenThousandths % 10000 == 0) return Arg::Int(static_cast<int32_t>(tenThousandths / 10000));
+  return Arg::Currency(tenThousandths);
+}
+
+TimingArgs ToArgs(const TimingSpec& timing) {
+  return {timing.accelerate.ToArg(), timing.decelerate.ToArg(), timing.duration.ToArg(), timing.delay.ToArg()};
+}
+
+std::string FormulaText(const Formula& formula, const TAnimParams& params) {
+  std::string text = formula.literal;
+  switch (formula.term) {
+    case Term::None: break;
+    case Term::Distance: text += FormulaNumberText(params.Distance); break;
+    case Term::Bounce: text += FormulaNumberText(params.Bounce); break;
+    case Term::InitialSize: text += FormulaNumberText(params.InitialSize); break;
+    case Term::HalfGrowth: text += FormulaNumberText(HalfGrowth(params.InitialSize)); break;
+  }
+  return text;
+}
+
+void PutExit(const TAutomationRef& effect, int exit) { Put(effect, "Exit", Arg::Int(exit)); }
+
+void PutTiming(const TAutomationRef& owner, const TimingArgs& timing, int repeatCount) {
+  TAutomationRef object;
+  Fetch(object, owner, "Timing");
+  Put(object, "Accelerate", timing.accelerate);
+  Put(object, "Decelerate", timing.decelerate);
+  Put(object, "Duration", timing.duration);
+  Put(object, "TriggerDelayTime", timing.delay);
+  if (repeatCount) Put(object, "RepeatCount", Arg::Int(repeatCount));
+}
+
+void ObtainBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, Obtain obtain, int kind) {
+  TAutomationRef behaviours;
+  Fetch(behaviours, effect, "Behaviors");
+  if (obtain == Obtain::First) {
+    // A new custom effect already holds one behaviour.
+    CallMethod(behaviour, behaviours, "Item", {Arg::Int(1)});
+    Put(behaviour, "Type", Arg::Int(kind));
+  } else {
+    CallMethod(behaviour, behaviours, "Add", {Arg::Int(kind)});
+  }
+}
+
+void PutVisibility(const TAutomationRef& behaviour, int to) {
+  TAutomationRef set;
+  Fetch(set, behaviour, "SetEffect");
+  Put(set, "Property", Arg::Int(ppt::msoAnimVisibility));
+  Fetch(set, behaviour, "SetEffect");
+  Put(set, "To", Arg::Int(to));
+}
+
+void PutFilter(const TAutomationRef& behaviour, int type, int reveal) {
+  TAutomationRef filter;
+  Fetch(filter, behaviour, "FilterEffect");
+  Put(filter, "Type", Arg::Int(type));
+  Fetch(filter, behaviour, "FilterEffect");
+  Put(filter, "Subtype", Arg::Int(0));
+  Fetch(filter, behaviour, "FilterEffect");
+  Put(filter, "Reveal", Arg::Int(reveal));
+}
+
+namespace {
+void AddPoint(const TAutomationRef& behaviour, int time, const PointArgs& point) {
+  TAutomationRef property;
+  TAutomationRef points;
+  TAutomationRef added;
+  Fetch(property, behaviour, "PropertyEffect");
+  Fetch(points, property, "Points");
+  Fetch(added, points, "Add");
+  Put(added, "Time", Arg::Int(time));
+  Put(added, "Value", point.value);
+  if (point.formula) Put(added, "Formula", Arg::Text(point.formula));
+}
+}  // namespace
+
+void PutPropertyAnimation(const TAutomationRef& behaviour, int property, const PointArgs& at0, const PointArgs& at1) {
+  TAutomationRef object;
+  Fetch(object, behaviour, "PropertyEffect");
+  Put(object, "Property", Arg::Int(property));
+  object.Clear();
+  AddPoint(behaviour, 0, at0);
+  AddPoint(behaviour, 1, at1);
+}
+
+void BuildEffect(const TAutomationRef& effect, const EffectPlan& plan, const TAnimParams& params) {
+  const TAutomationRef own(effect);
+  const TAnimParams record = params;
+  PutExit(own, plan.exit);
+  PutTiming(own, ToArgs(plan.timing), plan.repeatCount);
+  TAutomationRef behaviour;
+  for (const Behaviour& row : plan.behaviours) {
+    ObtainBehaviour(behaviour, own, row.obtain, row.kind);
+    PutTiming(behaviour, ToArgs(row.timing));
+    switch (row.kind) {
+      case ppt::msoAnimTypeSet: PutVisibility(behaviour, row.setting); break;
+      case ppt::msoAnimTypeFilter: PutFilter(behaviour, row.setting, row.reveal); break;
+      default:
+        PutPropertyAnimation(behaviour, row.setting, {Arg::Text(FormulaText(row.from, record))},
+                             {Arg::Text(FormulaText(row.to, record))});
+        break;
+    }
+  }
+}

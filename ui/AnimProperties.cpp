@@ -1,0 +1,3 @@
+#include "AnimProperties.h"
+
+bool EditEffectParams(EffectId&, TAnimParams&) { return false; }
