@@ -1,0 +1,178 @@
+#include "MovasTest.h"
+
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+
+namespace movastest {
+
+MovasDll::MovasDll() {
+  module_ = LoadLibraryA("PellvarisMovas.dll");
+  if (!module_) throw std::runtime_error("PellvarisMovas.dll did not load");
+  ApplyEffect = reinterpret_cast<decltype(ApplyEffect)>(Proc("ApplyEffect"));
+  QuickApplyEffect = reinterpret_cast<decltype(QuickApplyEffect)>(Proc("QuickApplyEffect"));
+  GetEffectCaption = reinterpret_cast<decltype(GetEffectCaption)>(Proc("GetEffectCaption"));
+  InitializeMovella = reinterpret_cast<decltype(InitializeMovella)>(Proc("InitializeMovella"));
+  ShutdownMovella = reinterpret_cast<decltype(ShutdownMovella)>(Proc("ShutdownMovella"));
+}
+
+MovasDll::~MovasDll() {
+  if (module_) FreeLibrary(module_);
+}
+
+FARPROC MovasDll::Proc(const char* name) const { return GetProcAddress(module_, name); }
+
+void ClearSettings() { RegDeleteTreeA(HKEY_CURRENT_USER, kAppKey); RegDeleteKeyA(HKEY_CURRENT_USER, kAppKey); }
+
+bool SettingsKeyExists() {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+std::vector<std::string> StoredValueNames() {
+  std::vector<std::string> names;
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
+  for (DWORD i = 0;; ++i) {
+    char name[256];
+    DWORD length = sizeof name;
+    if (RegEnumValueA(key, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    names.emplace_back(name, length);
+  }
+  RegCloseKey(key);
+  return names;
+}
+
+std::optional<std::vector<uint8_t>> StoredBytes(const char* name, DWORD* type) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  std::vector<uint8_t> bytes(256);
+  DWORD size = static_cast<DWORD>(bytes.size());
+  DWORD kind = 0;
+  const LSTATUS status = RegQueryValueExA(key, name, nullptr, &kind, bytes.data(), &size);
+  RegCloseKey(key);
+  if (status != ERROR_SUCCESS) return std::nullopt;
+  bytes.resize(size);
+  if (type) *type = kind;
+  return bytes;
+}
+
+void StoreRaw(const char* name, DWORD type, const void* data, DWORD size) {
+  HKEY key;
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS)
+    throw std::runtime_error("settings key not created");
+  RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
+  RegCloseKey(key);
+}
+
+void StoreReal(const char* name, double value) { StoreRaw(name, REG_BINARY, &value, sizeof value); }
+
+std::string WindowText(HWND window) {
+  char text[1024] = "";
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+std::string ClassName(HWND window) {
+  char name[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+bool IsMessageBox(HWND window) { return ClassName(window) == "#32770" && GetDlgItem(window, 0xFFFF) != nullptr; }
+
+BoxSeen ReadMessageBox(HWND window) {
+  BoxSeen box;
+  box.caption = WindowText(window);
+  box.text = WindowText(GetDlgItem(window, 0xFFFF));
+  // The error icon is the shared system "hand" icon in the box's icon control.
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+    const HICON shown = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
+    box.errorIcon = shown && shown == LoadIconA(nullptr, IDI_HAND);
+  }
+  return box;
+}
+
+namespace {
+std::mutex watcherLock;
+ModalWatcher* activeWatcher = nullptr;
+}  // namespace
+
+ModalWatcher::ModalWatcher(Handler onActivate, DWORD limitMs)
+    : onActivate_(std::move(onActivate)), limitMs_(limitMs), threadId_(GetCurrentThreadId()) {
+  {
+    std::lock_guard<std::mutex> guard(watcherLock);
+    activeWatcher = this;
+  }
+  hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, threadId_);
+  watchdog_ = std::thread([this] { Watchdog(); });
+}
+
+ModalWatcher::~ModalWatcher() {
+  stop_ = true;
+  watchdog_.join();
+  if (hook_) UnhookWindowsHookEx(hook_);
+  std::lock_guard<std::mutex> guard(watcherLock);
+  if (activeWatcher == this) activeWatcher = nullptr;
+}
+
+LRESULT CALLBACK ModalWatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
+  ModalWatcher* watcher;
+  {
+    std::lock_guard<std::mutex> guard(watcherLock);
+    watcher = activeWatcher;
+  }
+  if (code == HCBT_ACTIVATE && watcher) {
+    const HWND window = reinterpret_cast<HWND>(wParam);
+    if (ClassName(window) == "#32770") watcher->onActivate_(window);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void ModalWatcher::Watchdog() {
+  struct Seen {
+    HWND window;
+    std::chrono::steady_clock::time_point since;
+  };
+  std::vector<Seen> seen;
+  while (!stop_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = std::chrono::steady_clock::now();
+    std::vector<HWND> open;
+    EnumThreadWindows(
+        threadId_,
+        [](HWND window, LPARAM list) -> BOOL {
+          if (IsWindowVisible(window) && ClassName(window) == "#32770")
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&open));
+    std::vector<Seen> still;
+    for (HWND window : open) {
+      auto since = now;
+      for (const Seen& s : seen)
+        if (s.window == window) since = s.since;
+      if (now - since > std::chrono::milliseconds(limitMs_)) {
+        ++timedOut_;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        PostMessageA(window, WM_COMMAND, IDCANCEL, 0);
+        since = now;
+      }
+      still.push_back({window, since});
+    }
+    seen = std::move(still);
+  }
+}
+
+MessageBoxCatcher::MessageBoxCatcher()
+    : watcher_([this](HWND window) {
+        if (!IsMessageBox(window)) return;
+        boxes_.push_back(ReadMessageBox(window));
+        PostMessageA(window, WM_COMMAND, IDOK, 0);
+      }) {}
+
+}  // namespace movastest

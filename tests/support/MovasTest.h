@@ -1,0 +1,108 @@
+// What tests through the real DLL share: its exports, the settings key in the
+// registry, and the modal windows it shows.
+#pragma once
+
+#include <windows.h>
+#include <oleauto.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace movastest {
+
+// The DLL loaded by name from the test's own folder; unloaded on destruction.
+class MovasDll {
+ public:
+  MovasDll();
+  ~MovasDll();
+  MovasDll(const MovasDll&) = delete;
+  MovasDll& operator=(const MovasDll&) = delete;
+
+  HMODULE Module() const { return module_; }
+  FARPROC Proc(const char* name) const;
+
+  int32_t(__stdcall* ApplyEffect)(int32_t, VARIANT, VARIANT) = nullptr;
+  void(__stdcall* QuickApplyEffect)(int32_t, VARIANT, VARIANT) = nullptr;
+  int32_t(__stdcall* GetEffectCaption)(int32_t, char*) = nullptr;
+  void(__stdcall* InitializeMovella)() = nullptr;
+  void(__stdcall* ShutdownMovella)() = nullptr;
+
+ private:
+  HMODULE module_ = nullptr;
+};
+
+// The parameter store's key and its values, read and written around the DLL.
+inline constexpr const char* kAppKey = "Software\\VB and VBA Program Settings\\Pellvaris Movella";
+inline constexpr const char* kSettingsKey =
+    "Software\\VB and VBA Program Settings\\Pellvaris Movella\\Animation Parameters";
+
+void ClearSettings();
+bool SettingsKeyExists();
+std::vector<std::string> StoredValueNames();
+std::optional<std::vector<uint8_t>> StoredBytes(const char* name, DWORD* type = nullptr);
+void StoreRaw(const char* name, DWORD type, const void* data, DWORD size);
+void StoreReal(const char* name, double value);
+
+// Starts each test with no stored parameters and removes what it stored.
+class CleanSettings {
+ public:
+  CleanSettings() { ClearSettings(); }
+  ~CleanSettings() { ClearSettings(); }
+};
+
+struct BoxSeen {
+  std::string caption;
+  std::string text;
+  bool errorIcon = false;
+};
+
+// Watches the calling thread for dialog-class windows (message boxes and our
+// dialogs) as they are activated, and hands each to `onActivate`. A window of
+// the thread that is still open after `limit` is closed and counted, so that a
+// test which misses a window fails instead of hanging.
+class ModalWatcher {
+ public:
+  using Handler = std::function<void(HWND)>;
+  explicit ModalWatcher(Handler onActivate, DWORD limitMs = 15000);
+  ~ModalWatcher();
+  ModalWatcher(const ModalWatcher&) = delete;
+  ModalWatcher& operator=(const ModalWatcher&) = delete;
+
+  int TimedOut() const { return timedOut_; }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam);
+  void Watchdog();
+
+  Handler onActivate_;
+  DWORD limitMs_;
+  DWORD threadId_;
+  HHOOK hook_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> timedOut_{0};
+  std::thread watchdog_;
+};
+
+// Answers every message box with OK and records what it said.
+class MessageBoxCatcher {
+ public:
+  MessageBoxCatcher();
+  const std::vector<BoxSeen>& Boxes() const { return boxes_; }
+  int TimedOut() const { return watcher_.TimedOut(); }
+
+ private:
+  std::vector<BoxSeen> boxes_;
+  ModalWatcher watcher_;
+};
+
+std::string WindowText(HWND window);
+std::string ClassName(HWND window);
+bool IsMessageBox(HWND window);
+BoxSeen ReadMessageBox(HWND window);
+
+}  // namespace movastest

@@ -1,0 +1,1 @@
+/* keeps the host library valid while it has no sources of its own */
