@@ -8,6 +8,7 @@
 #include "Automation.h"
 #include "EffectDispatch.h"
 #include "InitMovas.h"
+#include "ShapeArray.h"
 #include "SharedUnit.h"
 #include "VBARegistry.h"
 
@@ -16,57 +17,18 @@ namespace {
 bool IsMultiShapeEffect(EffectId id) { return id >= 55 && id <= 58; }
 bool HasNoDialog(EffectId id) { return id == 17 || id == 18 || IsMultiShapeEffect(id); }
 
-SAFEARRAY* ArrayOf(const VARIANT& value) {
-  if (!(value.vt & VT_ARRAY)) throw EVariantError("Variant is not an array");
-  SAFEARRAY* array = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
-  if (!array) throw EVariantError("Variant is not an array");
-  return array;
-}
-
-[[noreturn]] void OutOfBounds() { throw EVariantError("Variant array index out of bounds"); }
-
-// Fetches element `index` of a one-dimensional array as a VARIANT of its own:
-// a VARIANT element is copied unchanged, a typed one takes the array's type.
-void FetchElement(SAFEARRAY* array, LONG index, TAutomationRef& into) {
-  if (SafeArrayGetDim(array) != 1) OutOfBounds();
-  VARTYPE type = VT_EMPTY;
-  if (FAILED(SafeArrayGetVartype(array, &type))) OutOfBounds();
-  VARIANT* out = into.Receive();
-  HRESULT hr;
-  if (type == VT_VARIANT) {
-    hr = SafeArrayGetElement(array, &index, out);
-  } else if (type == VT_DECIMAL) {
-    DECIMAL value;
-    hr = SafeArrayGetElement(array, &index, &value);
-    if (SUCCEEDED(hr)) {
-      out->decVal = value;
-      out->vt = VT_DECIMAL;
-    }
-  } else if (type == VT_RECORD) {
-    throw EVariantError("Invalid variant type");
-  } else {
-    hr = SafeArrayGetElement(array, &index, &out->llVal);
-    if (SUCCEEDED(hr)) out->vt = type;
-  }
-  if (hr == DISP_E_BADINDEX) OutOfBounds();
-  if (FAILED(hr)) throw EVariantError(OleErrorMessage(hr));
-}
-
 void WalkShapes(EffectId id, const TAutomationRef& timeline, const TAutomationRef& shapes, TAnimParams& params) {
-  SAFEARRAY* array = ArrayOf(shapes.Value());
+  const ShapeArray array(shapes);
   TAutomationRef element;
   params.WithPrevious = false;
-  LONG lower = 0;
-  LONG upper = 0;
-  if (SafeArrayGetDim(array) != 1 || FAILED(SafeArrayGetLBound(array, 1, &lower)) ||
-      FAILED(SafeArrayGetUBound(array, 1, &upper)))
-    OutOfBounds();
+  const LONG lower = array.Lower();
+  const LONG upper = array.Upper();
   // The first element goes before the bounds are compared.
-  FetchElement(array, lower, element);
+  array.Fetch(lower, element);
   DispatchEffect(id, timeline, element, params);
   params.WithPrevious = true;
   for (long long index = static_cast<long long>(lower) + 1; index <= upper; ++index) {
-    FetchElement(array, static_cast<LONG>(index), element);
+    array.Fetch(static_cast<LONG>(index), element);
     DispatchEffect(id, timeline, element, params);
   }
 }
