@@ -1,0 +1,76 @@
+#include "HostTest.h"
+
+namespace movastest {
+
+std::string Brief(const std::string& rendered) {
+  if (rendered.rfind("i4:", 0) == 0) return rendered.substr(3);
+  if (rendered.rfind("str:", 0) == 0) return "\"" + rendered.substr(4) + "\"";
+  return rendered;
+}
+
+std::string Describe(const simhost::TimingModel& t) {
+  std::string text = Brief(t.accelerate) + "/" + Brief(t.decelerate) + "/" + Brief(t.duration) + "/" +
+                     Brief(t.triggerDelayTime);
+  if (!t.repeatCount.empty()) text += " repeat " + Brief(t.repeatCount);
+  return text;
+}
+
+std::string Describe(const simhost::BehaviourModel& b) {
+  std::string text = Brief(b.type) + " " + Describe(b.timing);
+  if (!b.setProperty.empty() || !b.setTo.empty()) text += " set " + Brief(b.setProperty) + " " + Brief(b.setTo);
+  if (!b.filterType.empty() || !b.filterSubtype.empty() || !b.filterReveal.empty())
+    text += " filter " + Brief(b.filterType) + " " + Brief(b.filterSubtype) + " " + Brief(b.filterReveal);
+  if (!b.property.empty() || !b.points.empty()) {
+    text += " prop " + Brief(b.property);
+    for (const simhost::PointModel& p : b.points) {
+      text += " " + Brief(p.time) + "=" + Brief(p.value);
+      if (!p.formula.empty()) text += " f=" + Brief(p.formula);
+    }
+  }
+  return text;
+}
+
+std::string Describe(const simhost::EffectModel& e) {
+  return Brief(e.shape) + " " + Brief(e.effectId) + " " + Brief(e.level) + " " + Brief(e.trigger) + " exit " +
+         Brief(e.exit) + " " + Describe(e.timing);
+}
+
+std::vector<std::string> Behaviours(const simhost::EffectModel& effect) {
+  std::vector<std::string> lines;
+  for (const simhost::BehaviourModel& b : effect.behaviours) lines.push_back(Describe(b));
+  return lines;
+}
+
+std::vector<std::string> Fill(std::vector<std::string> lines,
+                              const std::vector<std::pair<std::string, std::string>>& values) {
+  for (std::string& line : lines)
+    for (const auto& [key, value] : values) {
+      const std::string marker = "{" + key + "}";
+      for (size_t at = line.find(marker); at != std::string::npos; at = line.find(marker, at + value.size()))
+        line.replace(at, marker.size(), value);
+    }
+  return lines;
+}
+
+void HostTest::Quick(EffectId id, const simhost::Variant& timeline, const simhost::Variant& shapes) {
+  const long long before = host.ExternalRefs();
+  {
+    MessageBoxCatcher catcher;
+    dll.QuickApplyEffect(id, timeline.get(), shapes.get());
+    boxes = catcher.Boxes();
+    EXPECT_EQ(catcher.TimedOut(), 0) << "a message box stayed open";
+  }
+  EXPECT_EQ(host.ExternalRefs(), before) << host.LeakReport();
+}
+
+std::vector<std::string> HostTest::BoxTexts() const {
+  std::vector<std::string> texts;
+  for (const BoxSeen& box : boxes) {
+    EXPECT_EQ(box.caption, "Pellvaris Movella");
+    EXPECT_TRUE(box.errorIcon) << box.text;
+    texts.push_back(box.text);
+  }
+  return texts;
+}
+
+}  // namespace movastest

@@ -1,1 +1,0 @@
-/* keeps the host library valid while it has no sources of its own */
