@@ -113,7 +113,11 @@ ModalWatcher::ModalWatcher(Handler onActivate, DWORD limitMs)
 }
 
 ModalWatcher::~ModalWatcher() {
-  stop_ = true;
+  {
+    std::lock_guard<std::mutex> guard(stopLock_);
+    stop_ = true;
+  }
+  stopSignal_.notify_all();
   watchdog_.join();
   if (hook_) UnhookWindowsHookEx(hook_);
   std::lock_guard<std::mutex> guard(watcherLock);
@@ -139,8 +143,11 @@ void ModalWatcher::Watchdog() {
     std::chrono::steady_clock::time_point since;
   };
   std::vector<Seen> seen;
-  while (!stop_) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> guard(stopLock_);
+      if (stopSignal_.wait_for(guard, std::chrono::milliseconds(50), [this] { return stop_; })) return;
+    }
     const auto now = std::chrono::steady_clock::now();
     std::vector<HWND> open;
     EnumThreadWindows(

@@ -6,8 +6,10 @@
 #include <oleauto.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -83,7 +85,9 @@ class ModalWatcher {
   DWORD limitMs_;
   DWORD threadId_;
   HHOOK hook_ = nullptr;
-  std::atomic<bool> stop_{false};
+  std::mutex stopLock_;
+  std::condition_variable stopSignal_;
+  bool stop_ = false;
   std::atomic<int> timedOut_{0};
   std::thread watchdog_;
 };
