@@ -132,7 +132,9 @@ LRESULT CALLBACK ModalWatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
   }
   if (code == HCBT_ACTIVATE && watcher) {
     const HWND window = reinterpret_cast<HWND>(wParam);
-    if (ClassName(window) == "#32770") watcher->onActivate_(window);
+    // Activation can report another process's window: only ours count.
+    if (GetWindowThreadProcessId(window, nullptr) == watcher->threadId_ && ClassName(window) == "#32770")
+      watcher->onActivate_(window);
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
