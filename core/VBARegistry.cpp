@@ -29,7 +29,8 @@ std::string SettingsKey(const char* appName, const char* section) {
 
 double TVBARegistry::ReadReal(const std::string& key, const char* valueName, double defaultValue) const {
   KeyHandle handle;
-  if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_ALL_ACCESS, handle.out()) != ERROR_SUCCESS) return defaultValue;
+  // Reading asks only to read: a key the user may not write still loads.
+  if (RegOpenKeyExA(root_, key.c_str(), 0, KEY_QUERY_VALUE, handle.out()) != ERROR_SUCCESS) return defaultValue;
   unsigned char buffer[8];
   DWORD type = 0;
   DWORD size = sizeof buffer;
