@@ -139,9 +139,16 @@ class Object : public IDispatch {
 };
 
 // A value put on a member, kept as it came and rendered only when the model is read.
+// Small on purpose: a 10,000-shape request stores some 600,000 of them.
 class Stored {
  public:
+  Stored() = default;
+  Stored(const Stored&) = delete;
+  Stored& operator=(const Stored&) = delete;
+  ~Stored() { Reset(); }
+
   void Capture(const VARIANT& value) {
+    Reset();
     set_ = true;
     vt_ = value.vt;
     switch (value.vt) {
@@ -150,11 +157,11 @@ class Stored {
       case VT_CY: number_ = value.cyVal.int64; break;
       case VT_BOOL: number_ = value.boolVal; break;
       case VT_R8: real_ = value.dblVal; break;
-      case VT_BSTR: text_.assign(value.bstrVal ? value.bstrVal : L"", value.bstrVal ? SysStringLen(value.bstrVal) : 0); break;
+      case VT_BSTR: text_ = SysAllocStringLen(value.bstrVal, value.bstrVal ? SysStringLen(value.bstrVal) : 0); break;
       default:
         // By-reference values are followed now; their targets will not outlive the call.
         vt_ = VT_ILLEGAL;
-        rendered_ = Render(value);
+        rendered_ = new std::string(Render(value));
         break;
     }
   }
@@ -166,18 +173,26 @@ class Stored {
       case VT_CY: return "cy:" + CurrencyText(number_);
       case VT_BOOL: return "bool:" + std::to_string(number_);
       case VT_R8: return "r8:" + RealText(real_);
-      case VT_BSTR: return "str:" + Utf8(text_.data(), static_cast<int>(text_.size()));
-      default: return rendered_;
+      case VT_BSTR: return "str:" + Utf8(text_, text_ ? static_cast<int>(SysStringLen(text_)) : 0);
+      default: return *rendered_;
     }
   }
 
  private:
+  void Reset() {
+    if (vt_ == VT_BSTR) SysFreeString(text_);
+    if (vt_ == VT_ILLEGAL) delete rendered_;
+    vt_ = VT_EMPTY;
+  }
+
   bool set_ = false;
   VARTYPE vt_ = VT_EMPTY;
-  int64_t number_ = 0;
-  double real_ = 0;
-  std::wstring text_;
-  std::string rendered_;
+  union {
+    int64_t number_ = 0;
+    double real_;
+    BSTR text_;
+    std::string* rendered_;
+  };
 };
 
 struct Timing;
