@@ -101,6 +101,7 @@ class MessageBoxCatcher {
 
  private:
   std::vector<BoxSeen> boxes_;
+  std::vector<HWND> answered_;
   ModalWatcher watcher_;
 };
 
