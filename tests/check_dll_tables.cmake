@@ -2,7 +2,7 @@ cmake_minimum_required(VERSION 3.20)
 # Checks a built DLL: exports by plain name, imports only system DLLs and, on
 # x86, that each stdcall export pops exactly its arguments.
 # -DDLL=<path> -DOBJDUMP=<tool> -DARCH=x64|x86
-set(expected_exports ApplyEffect GetEffectCaption InitializeMovella QuickApplyEffect ShutdownMovella)
+set(expected_exports ApplyEffect GetEffectCaption InitializeMovella QuickApplyEffect ShowAboutForm ShutdownMovella)
 # msvcrt.dll is the system C library that every mingw-built DLL uses.
 set(system_dlls advapi32.dll comctl32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll oleaut32.dll shell32.dll
     user32.dll)

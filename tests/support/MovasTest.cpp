@@ -14,6 +14,7 @@ MovasDll::MovasDll() {
   GetEffectCaption = reinterpret_cast<decltype(GetEffectCaption)>(Proc("GetEffectCaption"));
   InitializeMovella = reinterpret_cast<decltype(InitializeMovella)>(Proc("InitializeMovella"));
   ShutdownMovella = reinterpret_cast<decltype(ShutdownMovella)>(Proc("ShutdownMovella"));
+  ShowAboutForm = reinterpret_cast<decltype(ShowAboutForm)>(Proc("ShowAboutForm"));
 }
 
 MovasDll::~MovasDll() {

@@ -33,6 +33,7 @@ class MovasDll {
   int32_t(__stdcall* GetEffectCaption)(int32_t, char*) = nullptr;
   void(__stdcall* InitializeMovella)() = nullptr;
   void(__stdcall* ShutdownMovella)() = nullptr;
+  void(__stdcall* ShowAboutForm)() = nullptr;
 
  private:
   HMODULE module_ = nullptr;
