@@ -1,7 +1,6 @@
 #include "Automation.h"
 
 #include <cstdio>
-#include <vector>
 
 namespace {
 
@@ -20,12 +19,27 @@ void CopyInto(VARIANT& target, const VARIANT& source) {
   target = copy;
 }
 
-std::wstring Widen(const char* text) {
-  const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
-  std::wstring wide(length > 0 ? length : 1, L'\0');
-  if (length > 0) MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
-  return wide;
-}
+// A member name in UTF-16; short names, which all of ours are, stay on the stack.
+class WideName {
+ public:
+  explicit WideName(const char* name) {
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, buffer_, kInline) > 0) {
+      text_ = buffer_;
+      return;
+    }
+    const int length = MultiByteToWideChar(CP_ACP, 0, name, -1, nullptr, 0);
+    long_.assign(length > 0 ? length : 1, L'\0');
+    if (length > 0) MultiByteToWideChar(CP_ACP, 0, name, -1, long_.data(), length);
+    text_ = long_.data();
+  }
+  LPOLESTR get() { return text_; }
+
+ private:
+  static constexpr int kInline = 64;
+  wchar_t buffer_[kInline];
+  std::wstring long_;
+  LPOLESTR text_ = nullptr;
+};
 
 std::string Narrow(const wchar_t* text) {
   if (!text) return {};
@@ -68,40 +82,48 @@ struct ExcepInfo {
 }  // namespace
 
 // Turns the call's arguments into the reversed VARIANTARG array IDispatch wants,
-// owning the strings it makes for them.
+// owning the strings it makes for them. Nothing here touches the heap but the
+// strings themselves: a call is made for every put.
 class ArgumentBlock {
  public:
-  explicit ArgumentBlock(std::initializer_list<Arg> args) : slots_(args.size()), strings_(args.size()) {
-    size_t slot = args.size();
-    size_t i = 0;
-    for (const Arg& arg : args) {
-      VARIANTARG& v = slots_[--slot];
+  ArgumentBlock(const Arg* args, size_t count) : count_(static_cast<UINT>(count)) {
+    if (count > kMaxArgs) throw EOleError(OleErrorMessage(DISP_E_BADPARAMCOUNT));
+    for (size_t i = 0; i < count; ++i) {
+      const Arg& arg = args[i];
+      VARIANTARG& v = slots_[count - 1 - i];
       VariantInit(&v);
       switch (arg.type_) {
         case VT_I4: v.vt = VT_I4; v.lVal = static_cast<LONG>(arg.number_); break;
         case VT_CY: v.vt = VT_CY; v.cyVal.int64 = arg.number_; break;
         case VT_R8: v.vt = VT_R8; v.dblVal = arg.real_; break;
-        case VT_BSTR: {
-          const std::wstring wide = Widen(arg.text_.c_str());
-          strings_[i].value = SysAllocString(wide.c_str());
-          if (!strings_[i].value) throw EOleError(OleErrorMessage(E_OUTOFMEMORY));
+        case VT_BSTR:
+          strings_[i].value = ToBStr(arg.text_);
           v.vt = VT_BSTR;
           v.bstrVal = strings_[i].value;
           break;
-        }
         case VT_I4 | VT_BYREF: v.vt = VT_I4 | VT_BYREF; v.plVal = static_cast<LONG*>(arg.pointer_); break;
         case VT_VARIANT | VT_BYREF: v.vt = VT_VARIANT | VT_BYREF; v.pvarVal = static_cast<VARIANT*>(arg.pointer_); break;
         default: v = arg.variant_; break;
       }
-      ++i;
     }
   }
-  VARIANTARG* data() { return slots_.empty() ? nullptr : slots_.data(); }
-  UINT size() const { return static_cast<UINT>(slots_.size()); }
+  VARIANTARG* data() { return count_ ? slots_ : nullptr; }
+  UINT size() const { return count_; }
 
  private:
-  std::vector<VARIANTARG> slots_;
-  std::vector<BStr> strings_;
+  // ANSI text straight into the BSTR's own buffer.
+  static BSTR ToBStr(const std::string& text) {
+    const int size = static_cast<int>(text.size());
+    const int length = size ? MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0) : 0;
+    BSTR value = SysAllocStringLen(nullptr, static_cast<UINT>(length));
+    if (!value) throw EOleError(OleErrorMessage(E_OUTOFMEMORY));
+    if (length) MultiByteToWideChar(CP_ACP, 0, text.data(), size, value, length);
+    return value;
+  }
+
+  UINT count_;
+  VARIANTARG slots_[kMaxArgs];
+  BStr strings_[kMaxArgs];
 };
 
 TAutomationRef::TAutomationRef(const VARIANT& source) {
@@ -186,20 +208,23 @@ std::string OleErrorMessage(HRESULT code) {
   return text;
 }
 
-void Invoke(const TAutomationRef& target, const char* name, CallKind kind, std::initializer_list<Arg> args,
+void Invoke(const TAutomationRef& target, const char* name, CallKind kind, const Arg* args, size_t count,
             TAutomationRef* result) {
   IDispatch* dispatch = DispatchOf(target.Value());
   if (!dispatch) throw EVariantError("Variant does not reference an automation object");
+  // Clearing a holder that is also the target would release the object first.
+  TAutomationRef keepTarget;
+  if (result == &target) keepTarget = target;
   if (result) result->Clear();
 
-  std::wstring wideName = Widen(name);
-  LPOLESTR names[1] = {wideName.data()};
+  WideName wideName(name);
+  LPOLESTR names[1] = {wideName.get()};
   DISPID id = DISPID_UNKNOWN;
   HRESULT hr = dispatch->GetIDsOfNames(IID_NULL, names, 1, GetThreadLocale(), &id);
   if (hr == DISP_E_UNKNOWNNAME) throw EOleError(std::string("Method '") + name + "' not supported by automation object");
   if (FAILED(hr)) throw EOleError(OleErrorMessage(hr));
 
-  ArgumentBlock block(args);
+  ArgumentBlock block(args, count);
   DISPID putId = DISPID_PROPERTYPUT;
   DISPPARAMS params{block.data(), nullptr, block.size(), 0};
   if (kind == CallKind::Put) {
@@ -215,7 +240,8 @@ void Invoke(const TAutomationRef& target, const char* name, CallKind kind, std::
     if (excep.info.pfnDeferredFillIn) excep.info.pfnDeferredFillIn(&excep.info);
     const std::string description = TrimMessage(Narrow(excep.info.bstrDescription));
     if (!description.empty()) throw EOleError(description);
-    const HRESULT code = excep.info.scode ? excep.info.scode : hr;
+    // The exception's own code: its status, else its application code.
+    const HRESULT code = excep.info.scode ? excep.info.scode : excep.info.wCode ? excep.info.wCode : hr;
     throw EOleError(OleErrorMessage(code));
   }
   throw EOleError(OleErrorMessage(hr));

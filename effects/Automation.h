@@ -87,23 +87,26 @@ enum class CallKind : WORD {
   Put = DISPATCH_PROPERTYPUT,
 };
 
+// The most positional arguments any host member takes.
+inline constexpr size_t kMaxArgs = 4;
+
 // Looks `name` up afresh and invokes it on the object that `target` holds.
 // `result`, when given, is cleared before the call and receives its value.
-void Invoke(const TAutomationRef& target, const char* name, CallKind kind, std::initializer_list<Arg> args,
+void Invoke(const TAutomationRef& target, const char* name, CallKind kind, const Arg* args, size_t count,
             TAutomationRef* result);
 
 // into := target.name (method or property get, no arguments)
 inline void Fetch(TAutomationRef& into, const TAutomationRef& target, const char* name) {
-  Invoke(target, name, CallKind::Get, {}, &into);
+  Invoke(target, name, CallKind::Get, nullptr, 0, &into);
 }
 // into := target.name(args...)
 inline void CallMethod(TAutomationRef& into, const TAutomationRef& target, const char* name,
                        std::initializer_list<Arg> args) {
-  Invoke(target, name, CallKind::Method, args, &into);
+  Invoke(target, name, CallKind::Method, args.begin(), args.size(), &into);
 }
 // target.name := value
 inline void Put(const TAutomationRef& target, const char* name, const Arg& value) {
-  Invoke(target, name, CallKind::Put, {value}, nullptr);
+  Invoke(target, name, CallKind::Put, &value, 1, nullptr);
 }
 
 // The system's text for an HRESULT, trimmed; "OLE error XXXXXXXX" when it has none.
