@@ -1,6 +1,7 @@
 #include "EffectAssembly.h"
 
 #include "NumberText.h"
+#include "ShapeArray.h"
 
 Arg Seconds::ToArg() const {
   if (tenThousandths % 10000 == 0) return Arg::Int(static_cast<int32_t>(tenThousandths / 10000));
@@ -88,22 +89,52 @@ void PutPropertyAnimation(const TAutomationRef& behaviour, int property, const P
   AddPoint(behaviour, 1, at1);
 }
 
+void StartBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, Obtain obtain, int kind,
+                    const TimingArgs& timing) {
+  ObtainBehaviour(behaviour, effect, obtain, kind);
+  PutTiming(behaviour, timing);
+}
+
+void PutBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, const Behaviour& row,
+                  const TAnimParams& params) {
+  StartBehaviour(behaviour, effect, row.obtain, row.kind, ToArgs(row.timing));
+  switch (row.kind) {
+    case ppt::msoAnimTypeSet: PutVisibility(behaviour, row.setting); break;
+    case ppt::msoAnimTypeFilter: PutFilter(behaviour, row.setting, row.reveal); break;
+    default:
+      PutPropertyAnimation(behaviour, row.setting, {Arg::Text(FormulaText(row.from, params))},
+                           {Arg::Text(FormulaText(row.to, params))});
+      break;
+  }
+}
+
 void BuildEffect(const TAutomationRef& effect, const EffectPlan& plan, const TAnimParams& params) {
   const TAutomationRef own(effect);
   const TAnimParams record = params;
   PutExit(own, plan.exit);
   PutTiming(own, ToArgs(plan.timing), plan.repeatCount);
   TAutomationRef behaviour;
-  for (const Behaviour& row : plan.behaviours) {
-    ObtainBehaviour(behaviour, own, row.obtain, row.kind);
-    PutTiming(behaviour, ToArgs(row.timing));
-    switch (row.kind) {
-      case ppt::msoAnimTypeSet: PutVisibility(behaviour, row.setting); break;
-      case ppt::msoAnimTypeFilter: PutFilter(behaviour, row.setting, row.reveal); break;
-      default:
-        PutPropertyAnimation(behaviour, row.setting, {Arg::Text(FormulaText(row.from, record))},
-                             {Arg::Text(FormulaText(row.to, record))});
-        break;
-    }
+  for (const Behaviour& row : plan.behaviours) PutBehaviour(behaviour, own, row, record);
+}
+
+void AddMultiShapeEffects(const TAutomationRef& timeline, const TAutomationRef& shapes, MultiShapeBuild build) {
+  const TAutomationRef timelineCopy(timeline);
+  const TAutomationRef shapesCopy(shapes);
+  const ShapeArray array(shapesCopy);
+  const LONG lower = array.Lower();
+  const LONG upper = array.Upper();
+  if (upper < lower) return;
+  const auto count = static_cast<int32_t>(static_cast<long long>(upper) - lower + 1);
+  TAutomationRef element;
+  TAutomationRef sequence;
+  TAutomationRef effect;
+  for (long long index = lower; index <= upper; ++index) {
+    array.Fetch(static_cast<LONG>(index), element);
+    Fetch(sequence, timelineCopy, "MainSequence");
+    // The element goes as fetched, by value; the trigger follows its place alone.
+    CallMethod(effect, sequence, "AddEffect",
+               {Arg::Variant(element.Value()), Arg::Int(ppt::msoAnimEffectCustom), Arg::Int(ppt::msoAnimateLevelNone),
+                Arg::Int(index == lower ? ppt::msoAnimTriggerOnPageClick : ppt::msoAnimTriggerWithPrevious)});
+    build(effect, count, static_cast<int32_t>(index - lower));
   }
 }

@@ -12,6 +12,9 @@
 
 enum class Direction { Left, Right, Up, Down };
 
+// An entrance family or its exit twin.
+enum class Way { In, Out };
+
 // A constant time in seconds: whole seconds travel as 32-bit integers,
 // fractions as currency.
 struct Seconds {
@@ -73,6 +76,14 @@ constexpr Behaviour Hold(TimingSpec timing, int property, Formula both) {
   return Animate(timing, property, both, both);
 }
 
+// The texts of a property animation's two points, for direction tables.
+struct Points {
+  Formula at0, at1;
+};
+constexpr Behaviour Animate(TimingSpec timing, int property, Points points) {
+  return Animate(timing, property, points.at0, points.at1);
+}
+
 struct EffectPlan {
   int exit;
   TimingSpec timing;
@@ -92,15 +103,22 @@ void PutExit(const TAutomationRef& effect, int exit);
 // Fetches owner.Timing and puts the four settings, then RepeatCount when not 0.
 void PutTiming(const TAutomationRef& owner, const TimingArgs& timing, int repeatCount = 0);
 void ObtainBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, Obtain obtain, int kind);
+// Obtains the next behaviour and puts its timing; its content follows.
+void StartBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, Obtain obtain, int kind,
+                    const TimingArgs& timing);
+// One constant row, content included.
+void PutBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, const Behaviour& row,
+                  const TAnimParams& params = {});
 void PutVisibility(const TAutomationRef& behaviour, int to);
 void PutFilter(const TAutomationRef& behaviour, int type, int reveal);
 void PutPropertyAnimation(const TAutomationRef& behaviour, int property, const PointArgs& at0, const PointArgs& at1);
 
 // The entry routine of every single-shape effect: adds the custom effect for
 // the shape (with the previous effect or on click) and has `build` fill it.
-template <class Build>
+// `extra` (the pulls' Faded) goes on to the builder unread.
+template <class Build, class... Extra>
 void AddSingleShapeEffect(const TAutomationRef& timeline, const TAutomationRef& shape, const TAnimParams& params,
-                          Build&& build) {
+                          Build&& build, Extra... extra) {
   const TAnimParams record = params;
   TAutomationRef shapeCopy(shape);
   TAutomationRef timelineCopy(timeline);
@@ -110,8 +128,20 @@ void AddSingleShapeEffect(const TAutomationRef& timeline, const TAutomationRef& 
   CallMethod(effect, sequence, "AddEffect",
              {Arg::VariantRef(&shapeCopy.Value()), Arg::Int(ppt::msoAnimEffectCustom), Arg::Int(ppt::msoAnimateLevelNone),
               Arg::Int(record.WithPrevious ? ppt::msoAnimTriggerWithPrevious : ppt::msoAnimTriggerOnPageClick)});
-  build(effect, shapeCopy, record);
+  build(effect, shapeCopy, record, extra...);
 }
+
+// The entry routine of the multi-shape effects: walks the array itself and adds
+// one custom effect per element, the first on click and every later one with
+// the previous, each filled by `build` with the count and the element's position.
+using MultiShapeBuild = void (*)(const TAutomationRef& effect, int32_t shapeCount, int32_t shapeIndex);
+void AddMultiShapeEffects(const TAutomationRef& timeline, const TAutomationRef& shapes, MultiShapeBuild build);
+
+// Defines the named entry routine over the builder of the same name.
+#define MOVAS_ENTRY(Name)                                                                                     \
+  void Add##Name(const TAutomationRef& timeline, const TAutomationRef& shape, const TAnimParams& params) {   \
+    AddSingleShapeEffect(timeline, shape, params, Build##Name);                                              \
+  }
 
 // Defines the named entry routine and builder of one direction of a family
 // over the unit's own `Build(Direction, effect, params)`.
@@ -119,11 +149,23 @@ void AddSingleShapeEffect(const TAutomationRef& timeline, const TAutomationRef& 
   void Build##Family##Dir(const TAutomationRef& effect, const TAutomationRef&, const TAnimParams& params) {   \
     Build(Direction::Dir, effect, params);                                                                 \
   }                                                                                                        \
-  void Add##Family##Dir(const TAutomationRef& timeline, const TAutomationRef& shape, const TAnimParams& params) { \
-    AddSingleShapeEffect(timeline, shape, params, Build##Family##Dir);                                     \
+  MOVAS_ENTRY(Family##Dir)
+
+// The same for the pulls, whose routines also pass Faded on.
+#define MOVAS_PULL_DIRECTION(Family, Dir)                                                                   \
+  void Build##Family##Dir(const TAutomationRef& effect, const TAutomationRef&, const TAnimParams& params,    \
+                          bool faded) {                                                                     \
+    Build(Direction::Dir, effect, params, faded);                                                           \
+  }                                                                                                         \
+  void Add##Family##Dir(const TAutomationRef& timeline, const TAutomationRef& shape, const TAnimParams& params, \
+                        bool faded) {                                                                       \
+    AddSingleShapeEffect(timeline, shape, params, Build##Family##Dir, faded);                               \
   }
-#define MOVAS_FOUR_DIRECTIONS(Family) \
-  MOVAS_DIRECTION(Family, Left)       \
-  MOVAS_DIRECTION(Family, Right)      \
-  MOVAS_DIRECTION(Family, Up)         \
-  MOVAS_DIRECTION(Family, Down)
+
+#define MOVAS_EACH_DIRECTION(DIRECTION, Family) \
+  DIRECTION(Family, Left)                       \
+  DIRECTION(Family, Right)                      \
+  DIRECTION(Family, Up)                         \
+  DIRECTION(Family, Down)
+#define MOVAS_FOUR_DIRECTIONS(Family) MOVAS_EACH_DIRECTION(MOVAS_DIRECTION, Family)
+#define MOVAS_FOUR_PULL_DIRECTIONS(Family) MOVAS_EACH_DIRECTION(MOVAS_PULL_DIRECTION, Family)
