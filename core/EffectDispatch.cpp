@@ -16,6 +16,8 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     nullptr,
     AddFadeInSwipeLeft, AddFadeInSwipeRight, AddFadeInSwipeUp, AddFadeInSwipeDown,
     AddFadeOutSwipeLeft, AddFadeOutSwipeRight, AddFadeOutSwipeUp, AddFadeOutSwipeDown,
+    AddFadeInArriveLeft, AddFadeInArriveRight, AddFadeInArriveUp, AddFadeInArriveDown,
+    AddFadeOutDepartLeft, AddFadeOutDepartRight, AddFadeOutDepartUp, AddFadeOutDepartDown,
 };
 
 }  // namespace
