@@ -18,6 +18,7 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     AddFadeOutSwipeLeft, AddFadeOutSwipeRight, AddFadeOutSwipeUp, AddFadeOutSwipeDown,
     AddFadeInArriveLeft, AddFadeInArriveRight, AddFadeInArriveUp, AddFadeInArriveDown,
     AddFadeOutDepartLeft, AddFadeOutDepartRight, AddFadeOutDepartUp, AddFadeOutDepartDown,
+    AddLoopFadeInOut, AddLoopReverseFadeInOut,
 };
 
 }  // namespace
