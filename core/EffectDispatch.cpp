@@ -19,6 +19,14 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     AddFadeInArriveLeft, AddFadeInArriveRight, AddFadeInArriveUp, AddFadeInArriveDown,
     AddFadeOutDepartLeft, AddFadeOutDepartRight, AddFadeOutDepartUp, AddFadeOutDepartDown,
     AddLoopFadeInOut, AddLoopReverseFadeInOut,
+    PullSlot<AddPullInLeft, false>, PullSlot<AddPullInRight, false>,
+    PullSlot<AddPullInUp, false>, PullSlot<AddPullInDown, false>,
+    PullSlot<AddPullOutLeft, false>, PullSlot<AddPullOutRight, false>,
+    PullSlot<AddPullOutUp, false>, PullSlot<AddPullOutDown, false>,
+    PullSlot<AddPullInLeft, true>, PullSlot<AddPullInRight, true>,
+    PullSlot<AddPullInUp, true>, PullSlot<AddPullInDown, true>,
+    PullSlot<AddPullOutLeft, true>, PullSlot<AddPullOutRight, true>,
+    PullSlot<AddPullOutUp, true>, PullSlot<AddPullOutDown, true>,
 };
 
 }  // namespace
