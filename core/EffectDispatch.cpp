@@ -27,6 +27,8 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     PullSlot<AddPullInUp, true>, PullSlot<AddPullInDown, true>,
     PullSlot<AddPullOutLeft, true>, PullSlot<AddPullOutRight, true>,
     PullSlot<AddPullOutUp, true>, PullSlot<AddPullOutDown, true>,
+    AddGlideInLeft, AddGlideInRight, AddGlideInUp, AddGlideInDown,
+    AddGlideOutLeft, AddGlideOutRight, AddGlideOutUp, AddGlideOutDown,
 };
 
 }  // namespace
