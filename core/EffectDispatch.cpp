@@ -29,6 +29,8 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     PullSlot<AddPullOutUp, true>, PullSlot<AddPullOutDown, true>,
     AddGlideInLeft, AddGlideInRight, AddGlideInUp, AddGlideInDown,
     AddGlideOutLeft, AddGlideOutRight, AddGlideOutUp, AddGlideOutDown,
+    AddStretchPullInLeft, AddStretchPullInRight, AddStretchPullInUp, AddStretchPullInDown,
+    AddStretchPullOutLeft, AddStretchPullOutRight, AddStretchPullOutUp, AddStretchPullOutDown,
 };
 
 }  // namespace
