@@ -31,6 +31,7 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     AddGlideOutLeft, AddGlideOutRight, AddGlideOutUp, AddGlideOutDown,
     AddStretchPullInLeft, AddStretchPullInRight, AddStretchPullInUp, AddStretchPullInDown,
     AddStretchPullOutLeft, AddStretchPullOutRight, AddStretchPullOutUp, AddStretchPullOutDown,
+    AddAmalgamate, AddExplode, AddMaterialize, AddFadeAway,
 };
 
 }  // namespace
