@@ -32,6 +32,8 @@ constexpr EntryRoutine kDispatchTable[kEffectCount + 1] = {
     AddStretchPullInLeft, AddStretchPullInRight, AddStretchPullInUp, AddStretchPullInDown,
     AddStretchPullOutLeft, AddStretchPullOutRight, AddStretchPullOutUp, AddStretchPullOutDown,
     AddAmalgamate, AddExplode, AddMaterialize, AddFadeAway,
+    // The whole array, walked by the routine itself.
+    AddSwivelHorizontalMultiple, AddSwivelVerticalMultiple, AddFadeInOutMultiple, AddLoopFadeInOutMultiple,
 };
 
 }  // namespace
