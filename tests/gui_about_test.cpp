@@ -206,12 +206,26 @@ TEST_F(AboutBox, LabelClicksOpenTheAddressesAndLeaveTheBoxOpen) {
       Send(label, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
     };
     const HWND product = GetDlgItem(box, TAboutForm::idProductLabel);
+    const HWND copyright = GetDlgItem(box, TAboutForm::idCopyrightLabel);
+    // The hand over both labels, not elsewhere.
+    const auto cursorOver = [&](HWND control) {
+      Send(box, WM_SETCURSOR, reinterpret_cast<WPARAM>(control), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+      CURSORINFO cursor{};
+      cursor.cbSize = sizeof cursor;
+      GetCursorInfo(&cursor);
+      return cursor.hCursor;
+    };
+    const HCURSOR hand = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_HAND));
+    EXPECT_EQ(cursorOver(product), hand);
+    EXPECT_NE(cursorOver(GetDlgItem(box, IDOK)), hand);
+    EXPECT_EQ(cursorOver(copyright), hand);
+
     clickLabel(product);
     EXPECT_EQ(ShellCalls().size(), 1u);
     EXPECT_TRUE(IsWindowVisible(box));
     clickLabel(product);
     EXPECT_EQ(ShellCalls().size(), 2u);
-    clickLabel(GetDlgItem(box, TAboutForm::idCopyrightLabel));
+    clickLabel(copyright);
     EXPECT_TRUE(IsWindowVisible(box));
     Click(GetDlgItem(box, IDOK));
   });

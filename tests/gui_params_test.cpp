@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 
@@ -613,7 +614,7 @@ TEST_F(ParamsDialog, TheEffectPickedDecidesHowTheShapesGo) {
 }
 
 TEST_F(ParamsDialog, NumbersOutsideTheCatalogueSelectNothingAndDispatchNothing) {
-  for (EffectId id : {0, -1, 59}) {
+  for (EffectId id : {0, -1, 59, INT32_MIN, INT32_MAX}) {
     EXPECT_EQ(Apply(id, host.ShapeArray(2),
                     [](DialogDriver&, const View& v) {
                       EXPECT_EQ(v.Selected(), -1);

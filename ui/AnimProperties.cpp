@@ -110,7 +110,7 @@ void TAnimParamsForm::FormCreate() {
 
 void TAnimParamsForm::SetEffectId(EffectId id) {
   FEffect = id;
-  EffectsComboBox.SetItemIndex(id - 1);
+  EffectsComboBox.SetItemIndex(IsEffectId(id) ? id - 1 : -1);
   LoadParams(FEffect, FParams);
   UpdateControls();
   UpdateValues();

@@ -183,10 +183,9 @@ void TImage::Destroyed() {
 TForm::TForm(std::string caption, int clientWidth, int clientHeight)
     : caption_(std::move(caption)), clientWidth_(clientWidth), clientHeight_(clientHeight) {}
 
-TForm::~TForm() {
-  if (handle_) DestroyWindow(handle_);
-  Destroyed();
-}
+// The window and its controls are gone by now: the dialog manager destroys
+// them before ShowModal returns.
+TForm::~TForm() = default;
 
 int TForm::ShowModal(HWND owner, const std::function<void()>& setUp) {
   RegisterControlClasses();
