@@ -389,7 +389,9 @@ TEST_F(ParamsDialog, InvalidInputHoldsUntilAKeyFindsValidTextAndOkCannotBeChosen
                     EXPECT_EQ(v.Input(), "off");
                     v.Click(F::idResetDefaultButton);
                     EXPECT_EQ(v.Input(), "off");
-                    // Neither its button nor Enter chooses a disabled OK.
+                    // Neither its button nor Enter chooses a disabled OK, and a
+                    // disabled "Save parameters" stores nothing.
+                    v.Click(F::idSaveButton);
                     v.Click(IDOK);
                     PressKey(d.Focus(), VK_RETURN);
                     EXPECT_TRUE(d.Sync());
@@ -404,6 +406,7 @@ TEST_F(ParamsDialog, InvalidInputHoldsUntilAKeyFindsValidTextAndOkCannotBeChosen
             0);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(host.EffectCount(), 0u);
+  EXPECT_FALSE(SettingsKeyExists());
 }
 
 TEST_F(ParamsDialog, FieldsComeFromTheUpDownsNotFromTheTexts) {
