@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <psapi.h>
-
 
 #include "DialogDriver.h"
 #include "ImportHook.h"
+#include "ProcessUsage.h"
 
 using namespace movastest;
 
@@ -42,22 +41,8 @@ struct Usage {
 };
 
 Usage Measure() {
-  Usage usage;
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND, LPARAM count) -> BOOL {
-        ++*reinterpret_cast<size_t*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&usage.windows));
-  usage.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  usage.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-  // The private bytes; Wine reports them only under this name.
-  PROCESS_MEMORY_COUNTERS memory{};
-  memory.cb = sizeof memory;
-  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
-  usage.memory = memory.PagefileUsage;
-  return usage;
+  const ProcessUsage process = MeasureProcess();
+  return {process.windows, process.gdi, process.user, process.privateBytes};
 }
 
 TEST(DialogResources, TwoHundredOfEachLeaveNothingBehind) {

@@ -3,7 +3,6 @@
 // GetIDsOfNames and Invoke on the same host), and the process's memory and
 // handles over 10,000 requests.
 #include <windows.h>
-#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessUsage.h"
 #include "SharedUnit.h"
 #include "SimHost.h"
 #include "ToolSupport.h"
@@ -199,67 +199,6 @@ Cost Measure(simhost::Host& host, int batch, Request&& request) {
   return {seconds / calls, seconds / batch};
 }
 
-struct Usage {
-  SIZE_T privateBytes = 0, workingSet = 0;
-  unsigned long handles = 0;
-};
-
-// Wine reports neither PrivateUsage nor the process's handle count, so both are counted directly:
-// the committed private pages, and this process's entries in the system handle table.
-SIZE_T CommittedPrivateBytes() {
-  SIZE_T total = 0;
-  MEMORY_BASIC_INFORMATION region;
-  const char* address = nullptr;
-  while (VirtualQuery(address, &region, sizeof region) == sizeof region) {
-    if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE) total += region.RegionSize;
-    const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
-    if (next <= address) break;
-    address = next;
-  }
-  return total;
-}
-
-unsigned long OpenHandles() {
-  DWORD reported = 0;
-  GetProcessHandleCount(GetCurrentProcess(), &reported);
-  using Query = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-  const auto query = reinterpret_cast<Query>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQuerySystemInformation")));
-  struct Entry {
-    ULONG process;
-    BYTE type, flags;
-    USHORT handle;
-    PVOID object;
-    ACCESS_MASK access;
-  };
-  unsigned long mine = 0;
-  if (query) {
-    std::vector<BYTE> buffer(1 << 20);
-    for (int attempt = 0; attempt < 4; ++attempt) {
-      ULONG needed = 0;
-      const LONG status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-      if (status == 0) {
-        const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
-        const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
-        for (ULONG i = 0; i < count; ++i) mine += entries[i].process == GetCurrentProcessId();
-        break;
-      }
-      buffer.resize(buffer.size() * 4);
-    }
-  }
-  return std::max<unsigned long>(mine, reported);
-}
-
-Usage ProcessUsage() {
-  Usage usage;
-  PROCESS_MEMORY_COUNTERS counters{};
-  counters.cb = sizeof counters;
-  if (GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters)) usage.workingSet = counters.WorkingSetSize;
-  usage.privateBytes = CommittedPrivateBytes();
-  usage.handles = OpenHandles();
-  return usage;
-}
-
 // What a request's LoadParams costs here at least: two values, each read through its own key handle.
 double RegistryReadSeconds(const ParamSet& params) {
   double best = 1e30;
@@ -379,13 +318,11 @@ int main() {
       }
     };
     requests(500);  // heaps and caches settle first
-    const Usage before = ProcessUsage();
+    const movastest::ProcessUsage before = movastest::MeasureProcess();
     requests(10000);
-    const Usage after = ProcessUsage();
-    std::printf("10,000 requests of 1 shape: committed private %lld KB -> %lld KB (%+lld KB), "
-                "working set %lld KB -> %lld KB (%+lld KB), handles %lu -> %lu\n",
+    const movastest::ProcessUsage after = movastest::MeasureProcess();
+    std::printf("10,000 requests of 1 shape: committed private %lld KB -> %lld KB (%+lld KB), handles %lu -> %lu\n",
                 Kb(before.privateBytes), Kb(after.privateBytes), Kb(after.privateBytes) - Kb(before.privateBytes),
-                Kb(before.workingSet), Kb(after.workingSet), Kb(after.workingSet) - Kb(before.workingSet),
                 before.handles, after.handles);
     if (host.ExternalRefs() != 2 || host.OverReleased()) {
       std::printf("references left over:\n%s", host.LeakReport().c_str());
