@@ -7,8 +7,9 @@ namespace {
 ShapeArray::ShapeArray(const TAutomationRef& shapes) {
   const VARIANT& value = shapes.Value();
   if (!(value.vt & VT_ARRAY)) throw EVariantError("Variant is not an array");
+  // An array variant without its array (a dynamic array never dimensioned)
+  // has no bounds to read: the bounds and the fetch report it.
   array_ = (value.vt & VT_BYREF) ? (value.pparray ? *value.pparray : nullptr) : value.parray;
-  if (!array_) throw EVariantError("Variant is not an array");
 }
 
 LONG ShapeArray::Lower() const {

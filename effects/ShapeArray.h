@@ -5,7 +5,7 @@
 
 class ShapeArray {
  public:
-  // Fails with "Variant is not an array" when `shapes` holds none (directly or by reference).
+  // Fails with "Variant is not an array" when `shapes` is no array variant (directly or by reference).
   explicit ShapeArray(const TAutomationRef& shapes);
 
   // The bounds of the first dimension; "Variant array index out of bounds" when unreadable.
