@@ -55,14 +55,6 @@ Variant ArrayOf(VARTYPE element, int count) {
   return Variant(v);
 }
 
-Variant TwoDimensions() {
-  SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_VARIANT;
-  v.parray = SafeArrayCreate(VT_VARIANT, 2, bounds);
-  return Variant(v);
-}
-
 Variant Undimensioned() {
   VARIANT v;
   v.vt = VT_ARRAY | VT_VARIANT;
@@ -93,7 +85,7 @@ std::vector<ShapesCase> ShapesCases() {
   cases.push_back({"shapes", [](simhost::Host& h) { return h.ShapeArray(2); }, kNone, kNone, kNone, 2, 2});
   cases.push_back({"objects", [](simhost::Host& h) { return h.ShapeArray(2, 1, VT_DISPATCH); }, kNone, kNone, kNone,
                    2, 2});
-  cases.push_back({"two dimensions", [](simhost::Host&) { return TwoDimensions(); }, kBounds, kBounds, kBounds});
+  cases.push_back({"two dimensions", [](simhost::Host&) { return TwoDimensionalArray(); }, kBounds, kBounds, kBounds});
   cases.push_back({"numbers", [](simhost::Host&) { return ArrayOf(VT_I4, 2); }, kMismatch, kMismatch, kNone});
   cases.push_back({"texts", [](simhost::Host&) { return ArrayOf(VT_BSTR, 2); }, kMismatch, kMismatch, kNone});
   return cases;

@@ -38,14 +38,6 @@ Lines ExpectedBehaviours(EffectId id, int count) {
 // Per element: MainSequence, AddEffect and the builder's calls (58: then Timing and RepeatCount).
 size_t CallsPerShape(EffectId id) { return id <= 56 ? 2 + 71 : id == 57 ? 2 + 56 : 2 + 58; }
 
-Variant TwoDimensions() {
-  SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
-  VARIANT v;
-  v.vt = VT_ARRAY | VT_VARIANT;
-  v.parray = SafeArrayCreate(VT_VARIANT, 2, bounds);
-  return Variant(v);
-}
-
 class MultiShape : public HostTest {};
 
 TEST_F(MultiShape, EachShapeTakesItsTurnInTheCycle) {
@@ -97,7 +89,7 @@ TEST_F(MultiShape, TheWalkReadsTheBoundsFirstAndFetchesEachElementBeforeItsEffec
     EXPECT_TRUE(BoxTexts().empty()) << id;
     EXPECT_TRUE(host.TraceLines().empty()) << id;
 
-    Quick(id, TwoDimensions());
+    Quick(id, TwoDimensionalArray());
     EXPECT_EQ(BoxTexts(), Lines{"Error: Variant array index out of bounds"}) << id;
     Quick(id, host.Shape("Shape1"));
     EXPECT_EQ(BoxTexts(), Lines{"Error: Variant is not an array"}) << id;

@@ -95,10 +95,6 @@ TEST_F(Request, NumbersOutsideTheCatalogueFetchEveryElementAndBuildNothing) {
 
 TEST_F(Request, BadShapeArguments) {
   const std::string mismatch = "Error: " + StatusText(DISP_E_TYPEMISMATCH);
-  SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
-  VARIANT twoDimensions;
-  twoDimensions.vt = VT_ARRAY | VT_VARIANT;
-  twoDimensions.parray = SafeArrayCreate(VT_VARIANT, 2, bounds);
   struct Case {
     const char* what;
     Variant shapes;
@@ -113,7 +109,7 @@ TEST_F(Request, BadShapeArguments) {
       {"plain unknown", host.PlainUnknown(), "Error: Variant is not an array"},
       {"null object", Variant::Dispatch(nullptr), "Error: Variant is not an array"},
       {"empty array", host.ShapeArray(0), "Error: Variant array index out of bounds"},
-      {"two dimensions", Wrap(twoDimensions), "Error: Variant array index out of bounds"},
+      {"two dimensions", TwoDimensionalArray(), "Error: Variant array index out of bounds"},
       {"numbers", NumberArray(), mismatch},
       {"unknowns", host.ShapeArray(1, 0, VT_UNKNOWN), mismatch},
   };

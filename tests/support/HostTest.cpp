@@ -52,6 +52,14 @@ std::vector<std::string> Fill(std::vector<std::string> lines,
   return lines;
 }
 
+simhost::Variant TwoDimensionalArray() {
+  SAFEARRAYBOUND bounds[2] = {{2, 0}, {2, 0}};
+  VARIANT v;
+  v.vt = VT_ARRAY | VT_VARIANT;
+  v.parray = SafeArrayCreate(VT_VARIANT, 2, bounds);
+  return simhost::Variant(v);
+}
+
 void HostTest::Quick(EffectId id, const simhost::Variant& timeline, const simhost::Variant& shapes) {
   const long long before = host.ExternalRefs();
   {

@@ -27,6 +27,9 @@ std::vector<std::string> Behaviours(const simhost::EffectModel& effect);
 // Replaces every "{key}" in each line.
 std::vector<std::string> Fill(std::vector<std::string> lines, const std::vector<std::pair<std::string, std::string>>& values);
 
+// A 2 x 2 array of empty VARIANTs: an array the walk cannot index with one number.
+simhost::Variant TwoDimensionalArray();
+
 class HostTest : public ::testing::Test {
  protected:
   void TearDown() override { EXPECT_FALSE(host.OverReleased()) << host.LeakReport(); }
