@@ -303,25 +303,11 @@ TEST_F(SingleShape, AFailingCallKeepsWhatEachEffectWasGiven) {
   }
 }
 
-// The thread's locale for the life of a scope, put back however the scope ends.
-class ThreadLocale {
- public:
-  explicit ThreadLocale(LCID locale) : previous_(GetThreadLocale()) { SetThreadLocale(locale); }
-  ~ThreadLocale() { SetThreadLocale(previous_); }
-  ThreadLocale(const ThreadLocale&) = delete;
-  ThreadLocale& operator=(const ThreadLocale&) = delete;
-
- private:
-  LCID previous_;
-};
-
 // The number text's decimal point is the host's under any locale, in the
 // Distance term as in the literal 0.05.
 TEST(GlideLocale, CommaLocaleKeepsThePoint) {
-  const ThreadLocale german(MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT));
-  char separator[8] = "";
-  GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL, separator, sizeof separator);
-  ASSERT_STREQ(separator, ",");
+  const ThreadLocale german(kGermanLocale);
+  ASSERT_EQ(ThreadDecimalSeparator(), ",");
   CleanSettings clean;
   MovasDll dll;  // loaded under the comma locale
   simhost::Host host;

@@ -185,26 +185,19 @@ TEST_F(Request, EveryCallLooksItsNameUpAndInvokesWithLocaleZero) {
 // The formula's decimal point is the host's, whatever the locale of the
 // thread that loads the library says.
 TEST(Locale, CommaLocaleStillWritesPoints) {
-  const LCID german = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
-  const LCID previous = GetThreadLocale();
-  ASSERT_TRUE(SetThreadLocale(german));
-  char separator[8] = "";
-  GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL, separator, sizeof separator);
-  ASSERT_STREQ(separator, ",");
-  {
-    CleanSettings clean;
-    StoreReal("FadeInSwipeLeftDistance", 0.1);
-    MovasDll dll;
-    simhost::Host host;
-    MessageBoxCatcher catcher;
-    dll.QuickApplyEffect(1, host.Timeline().get(), host.ShapeArray(1).get());
-    const auto effects = host.Effects();
-    ASSERT_EQ(effects.size(), 1u);
-    EXPECT_EQ(effects[0].behaviours.at(3).points.at(0).value, "str:#ppt_x+0.100000001490116");
-    EXPECT_EQ(effects[0].behaviours.at(3).points.at(1).value, "str:#ppt_x-0.0299999993294477");
-    EXPECT_TRUE(catcher.Boxes().empty());
-  }
-  SetThreadLocale(previous);
+  const ThreadLocale german(kGermanLocale);
+  ASSERT_EQ(ThreadDecimalSeparator(), ",");
+  CleanSettings clean;
+  StoreReal("FadeInSwipeLeftDistance", 0.1);
+  MovasDll dll;
+  simhost::Host host;
+  MessageBoxCatcher catcher;
+  dll.QuickApplyEffect(1, host.Timeline().get(), host.ShapeArray(1).get());
+  const auto effects = host.Effects();
+  ASSERT_EQ(effects.size(), 1u);
+  EXPECT_EQ(effects[0].behaviours.at(3).points.at(0).value, "str:#ppt_x+0.100000001490116");
+  EXPECT_EQ(effects[0].behaviours.at(3).points.at(1).value, "str:#ppt_x-0.0299999993294477");
+  EXPECT_TRUE(catcher.Boxes().empty());
 }
 
 }  // namespace

@@ -71,6 +71,12 @@ void StoreRaw(const char* name, DWORD type, const void* data, DWORD size) {
 
 void StoreReal(const char* name, double value) { StoreRaw(name, REG_BINARY, &value, sizeof value); }
 
+std::string ThreadDecimalSeparator() {
+  char separator[8] = "";
+  GetLocaleInfoA(GetThreadLocale(), LOCALE_SDECIMAL, separator, sizeof separator);
+  return separator;
+}
+
 std::string WindowText(HWND window) {
   char text[1024] = "";
   GetWindowTextA(window, text, sizeof text);
@@ -99,15 +105,17 @@ BoxSeen ReadMessageBox(HWND window) {
 }
 
 namespace {
+// Watchers may nest (a test's own inside a fixture's); the innermost of the
+// thread gets the windows.
 std::mutex watcherLock;
-ModalWatcher* activeWatcher = nullptr;
+std::vector<ModalWatcher*> watchers;
 }  // namespace
 
 ModalWatcher::ModalWatcher(Handler onActivate, DWORD limitMs)
     : onActivate_(std::move(onActivate)), limitMs_(limitMs), threadId_(GetCurrentThreadId()) {
   {
     std::lock_guard<std::mutex> guard(watcherLock);
-    activeWatcher = this;
+    watchers.push_back(this);
   }
   hook_ = SetWindowsHookExA(WH_CBT, Hook, nullptr, threadId_);
   watchdog_ = std::thread([this] { Watchdog(); });
@@ -122,14 +130,15 @@ ModalWatcher::~ModalWatcher() {
   watchdog_.join();
   if (hook_) UnhookWindowsHookEx(hook_);
   std::lock_guard<std::mutex> guard(watcherLock);
-  if (activeWatcher == this) activeWatcher = nullptr;
+  std::erase(watchers, this);
 }
 
 LRESULT CALLBACK ModalWatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
-  ModalWatcher* watcher;
+  ModalWatcher* watcher = nullptr;
   {
     std::lock_guard<std::mutex> guard(watcherLock);
-    watcher = activeWatcher;
+    for (auto it = watchers.rbegin(); it != watchers.rend() && !watcher; ++it)
+      if ((*it)->threadId_ == GetCurrentThreadId()) watcher = *it;
   }
   if (code == HCBT_ACTIVATE && watcher) {
     const HWND window = reinterpret_cast<HWND>(wParam);

@@ -106,6 +106,22 @@ class MessageBoxCatcher {
   ModalWatcher watcher_;
 };
 
+// The thread's locale for the life of a scope, put back however the scope ends.
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(LCID locale) : previous_(GetThreadLocale()) { SetThreadLocale(locale); }
+  ~ThreadLocale() { SetThreadLocale(previous_); }
+  ThreadLocale(const ThreadLocale&) = delete;
+  ThreadLocale& operator=(const ThreadLocale&) = delete;
+
+ private:
+  LCID previous_;
+};
+// A locale whose decimal separator is a comma.
+inline constexpr LCID kGermanLocale = MAKELCID(MAKELANGID(LANG_GERMAN, SUBLANG_GERMAN), SORT_DEFAULT);
+// The decimal separator of the calling thread's locale.
+std::string ThreadDecimalSeparator();
+
 std::string WindowText(HWND window);
 std::string ClassName(HWND window);
 bool IsMessageBox(HWND window);
