@@ -1,6 +1,7 @@
 #include "Automation.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -19,11 +20,28 @@ void CopyInto(VARIANT& target, const VARIANT& source) {
   target = copy;
 }
 
+// Every ANSI code page keeps the ASCII range as it is, so plain ASCII text
+// widens without asking the system. Returns false for any other text.
+bool WidenAscii(const char* text, size_t length, wchar_t* out) {
+  for (size_t i = 0; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) return false;
+    out[i] = c;
+  }
+  return true;
+}
+
 // A member name in UTF-16; short names, which all of ours are, stay on the stack.
 class WideName {
  public:
   explicit WideName(const char* name) {
-    if (MultiByteToWideChar(CP_ACP, 0, name, -1, buffer_, kInline) > 0) {
+    const size_t ascii = std::strlen(name);
+    if (ascii < kInline && WidenAscii(name, ascii, buffer_)) {
+      buffer_[ascii] = L'\0';
+      text_ = buffer_;
+      return;
+    }
+    if (MultiByteToWideChar(CP_ACP, 0, name, -1, buffer_, static_cast<int>(kInline)) > 0) {
       text_ = buffer_;
       return;
     }
@@ -35,7 +53,7 @@ class WideName {
   LPOLESTR get() { return text_; }
 
  private:
-  static constexpr int kInline = 64;
+  static constexpr size_t kInline = 64;
   wchar_t buffer_[kInline];
   std::wstring long_;
   LPOLESTR text_ = nullptr;
@@ -113,6 +131,10 @@ class ArgumentBlock {
  private:
   // ANSI text straight into the BSTR's own buffer.
   static BSTR ToBStr(const std::string& text) {
+    BSTR ascii = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
+    if (!ascii) throw EOleError(OleErrorMessage(E_OUTOFMEMORY));
+    if (WidenAscii(text.data(), text.size(), ascii)) return ascii;
+    SysFreeString(ascii);
     const int size = static_cast<int>(text.size());
     const int length = size ? MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0) : 0;
     BSTR value = SysAllocStringLen(nullptr, static_cast<UINT>(length));

@@ -1,5 +1,6 @@
 #include "NumberText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,9 +10,16 @@ std::string FormulaNumberText(long double value) {
   if (std::isnan(value)) return "NAN";
   if (std::isinf(value)) return "INF";
 
-  // Stage one: the exact value to 18 significant digits, d.ddd...e±x.
+  // Stage one: the exact value to 18 significant digits, d.ddd...e±x. Every
+  // widened 32-bit value is a double, which has a fast exact conversion.
   char exact[64];
-  __mingw_snprintf(exact, sizeof exact, "%.17Le", value);
+  const double narrow = static_cast<double>(value);
+  if (static_cast<long double>(narrow) == value) {
+    const auto end = std::to_chars(exact, exact + sizeof exact - 1, narrow, std::chars_format::scientific, 17).ptr;
+    *end = '\0';
+  } else {
+    __mingw_snprintf(exact, sizeof exact, "%.17Le", value);
+  }
   const char* p = exact;
   const bool negative = *p == '-';
   if (negative) ++p;
