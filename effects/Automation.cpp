@@ -115,7 +115,7 @@ class ArgumentBlock {
         case VT_CY: v.vt = VT_CY; v.cyVal.int64 = arg.number_; break;
         case VT_R8: v.vt = VT_R8; v.dblVal = arg.real_; break;
         case VT_BSTR:
-          strings_[i].value = ToBStr(arg.text_);
+          strings_[i].value = ToBStr(arg.text());
           v.vt = VT_BSTR;
           v.bstrVal = strings_[i].value;
           break;
@@ -130,7 +130,7 @@ class ArgumentBlock {
 
  private:
   // ANSI text straight into the BSTR's own buffer.
-  static BSTR ToBStr(const std::string& text) {
+  static BSTR ToBStr(std::string_view text) {
     BSTR ascii = SysAllocStringLen(nullptr, static_cast<UINT>(text.size()));
     if (!ascii) throw EOleError(OleErrorMessage(E_OUTOFMEMORY));
     if (WidenAscii(text.data(), text.size(), ascii)) return ascii;
@@ -185,10 +185,15 @@ Arg Arg::Real(double value) {
   a.real_ = value;
   return a;
 }
-Arg Arg::Text(std::string text) {
+Arg Arg::Text(std::string_view text) {
   Arg a;
   a.type_ = VT_BSTR;
-  a.text_ = std::move(text);
+  if (!text.empty() && text.size() <= kInlineText) {
+    std::memcpy(a.inline_, text.data(), text.size());
+    a.inlineLength_ = text.size();
+  } else {
+    a.long_.assign(text);
+  }
   return a;
 }
 Arg Arg::IntRef(int32_t* value) {

@@ -5,6 +5,7 @@
 #include <exception>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include <windows.h>
 #include <oleauto.h>
@@ -63,7 +64,9 @@ class Arg {
   // A fractional constant as currency, in ten-thousandths.
   static Arg Currency(int64_t tenThousandths);
   static Arg Real(double value);
-  static Arg Text(std::string text);
+  // The text is copied; formula-sized texts stay inside the Arg.
+  static constexpr size_t kInlineText = 64;
+  static Arg Text(std::string_view text);
   static Arg IntRef(int32_t* value);
   static Arg VariantRef(VARIANT* value);
   // The VARIANT itself, not owned, passed on as it is.
@@ -77,7 +80,10 @@ class Arg {
   int64_t number_ = 0;
   double real_ = 0.0;
   void* pointer_ = nullptr;
-  std::string text_;
+  std::string_view text() const { return inlineLength_ ? std::string_view(inline_, inlineLength_) : long_; }
+  char inline_[kInlineText];
+  size_t inlineLength_ = 0;
+  std::string long_;
   VARIANT variant_{};
 };
 

@@ -1,6 +1,8 @@
 #include "EffectAssembly.h"
 
 #include "NumberText.h"
+
+#include <cstring>
 #include "ShapeArray.h"
 
 Arg Seconds::ToArg() const {
@@ -12,16 +14,29 @@ TimingArgs ToArgs(const TimingSpec& timing) {
   return {timing.accelerate.ToArg(), timing.decelerate.ToArg(), timing.duration.ToArg(), timing.delay.ToArg()};
 }
 
-std::string FormulaText(const Formula& formula, const TAnimParams& params) {
-  std::string text = formula.literal;
+namespace {
+// The number text of the formula's term into `out`; nothing for a bare literal.
+size_t WriteTerm(const Formula& formula, const TAnimParams& params, char* out) {
   switch (formula.term) {
     case Term::None: break;
-    case Term::Distance: text += FormulaNumberText(params.Distance); break;
-    case Term::Bounce: text += FormulaNumberText(params.Bounce); break;
-    case Term::InitialSize: text += FormulaNumberText(params.InitialSize); break;
-    case Term::HalfGrowth: text += FormulaNumberText(HalfGrowth(params.InitialSize)); break;
+    case Term::Distance: return WriteFormulaNumberText(params.Distance, out);
+    case Term::Bounce: return WriteFormulaNumberText(params.Bounce, out);
+    case Term::InitialSize: return WriteFormulaNumberText(params.InitialSize, out);
+    case Term::HalfGrowth: return WriteFormulaNumberText(HalfGrowth(params.InitialSize), out);
   }
-  return text;
+  return 0;
+}
+}  // namespace
+
+Arg FormulaArg(const Formula& formula, const TAnimParams& params) {
+  char number[kNumberTextSize];
+  const size_t numberLength = WriteTerm(formula, params, number);
+  const size_t literal = std::strlen(formula.literal);
+  char text[Arg::kInlineText];
+  if (literal + numberLength > sizeof text) return Arg::Text(std::string(formula.literal).append(number, numberLength));
+  std::memcpy(text, formula.literal, literal);
+  std::memcpy(text + literal, number, numberLength);
+  return Arg::Text(std::string_view(text, literal + numberLength));
 }
 
 void PutExit(const TAutomationRef& effect, int exit) { Put(effect, "Exit", Arg::Int(exit)); }
@@ -102,8 +117,7 @@ void PutBehaviour(TAutomationRef& behaviour, const TAutomationRef& effect, const
     case ppt::msoAnimTypeSet: PutVisibility(behaviour, row.setting); break;
     case ppt::msoAnimTypeFilter: PutFilter(behaviour, row.setting, row.reveal); break;
     default:
-      PutPropertyAnimation(behaviour, row.setting, {Arg::Text(FormulaText(row.from, params))},
-                           {Arg::Text(FormulaText(row.to, params))});
+      PutPropertyAnimation(behaviour, row.setting, {FormulaArg(row.from, params)}, {FormulaArg(row.to, params)});
       break;
   }
 }

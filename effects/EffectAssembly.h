@@ -42,7 +42,8 @@ struct Formula {
   const char* literal;
   Term term = Term::None;
 };
-std::string FormulaText(const Formula& formula, const TAnimParams& params);
+// The literal followed by its term's number text, as the text argument it travels as.
+Arg FormulaArg(const Formula& formula, const TAnimParams& params);
 
 // How a behaviour is obtained: the effect's own first behaviour (Item 1, then
 // Type), or a new one from the collection's Add.

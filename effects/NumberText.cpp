@@ -4,11 +4,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 std::string FormulaNumberText(long double value) {
-  if (value == 0) return "0";
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return "INF";
+  char text[kNumberTextSize];
+  return std::string(text, WriteFormulaNumberText(value, text));
+}
+
+size_t WriteFormulaNumberText(long double value, char* out) {
+  const auto literal = [out](const char* text) {
+    const size_t length = std::strlen(text);
+    std::memcpy(out, text, length);
+    return length;
+  };
+  if (value == 0) return literal("0");
+  if (std::isnan(value)) return literal("NAN");
+  if (std::isinf(value)) return literal("INF");
 
   // Stage one: the exact value to 18 significant digits, d.ddd...e±x. Every
   // widened 32-bit value is a double, which has a fast exact conversion.
@@ -20,14 +31,14 @@ std::string FormulaNumberText(long double value) {
   } else {
     __mingw_snprintf(exact, sizeof exact, "%.17Le", value);
   }
-  const char* p = exact;
-  const bool negative = *p == '-';
-  if (negative) ++p;
+  const char* scan = exact;
+  const bool negative = *scan == '-';
+  if (negative) ++scan;
   char digits[19];
   int n = 0;
-  for (; *p && *p != 'e'; ++p)
-    if (*p >= '0' && *p <= '9') digits[n++] = *p;
-  int exponent = std::atoi(p + 1);
+  for (; *scan && *scan != 'e'; ++scan)
+    if (*scan >= '0' && *scan <= '9') digits[n++] = *scan;
+  int exponent = std::atoi(scan + 1);
 
   // Stage two: 15 digits, a sixteenth digit of 5 or more carrying away from zero.
   n = 15;
@@ -44,32 +55,37 @@ std::string FormulaNumberText(long double value) {
   }
   while (n > 1 && digits[n - 1] == '0') --n;
 
-  std::string text = negative ? "-" : "";
+  char* p = out;
+  const auto put = [&p](const char* from, size_t count) {
+    std::memcpy(p, from, count);
+    p += count;
+  };
+  if (negative) *p++ = '-';
   if (exponent >= 15 || exponent < -4) {
-    text += digits[0];
+    *p++ = digits[0];
     if (n > 1) {
-      text += '.';
-      text.append(digits + 1, n - 1);
+      *p++ = '.';
+      put(digits + 1, n - 1);
     }
-    text += 'E';
-    if (exponent < 0) text += '-';
-    text += std::to_string(std::abs(exponent));
+    *p++ = 'E';
+    if (exponent < 0) *p++ = '-';
+    p = std::to_chars(p, out + kNumberTextSize, std::abs(exponent)).ptr;
   } else if (exponent < 0) {
-    text += "0.";
-    text.append(static_cast<size_t>(-exponent - 1), '0');
-    text.append(digits, n);
+    put("0.", 2);
+    for (int zeros = -exponent - 1; zeros > 0; --zeros) *p++ = '0';
+    put(digits, n);
   } else {
     const int whole = exponent + 1;
     if (n <= whole) {
-      text.append(digits, n);
-      text.append(static_cast<size_t>(whole - n), '0');
+      put(digits, n);
+      for (int zeros = whole - n; zeros > 0; --zeros) *p++ = '0';
     } else {
-      text.append(digits, whole);
-      text += '.';
-      text.append(digits + whole, n - whole);
+      put(digits, whole);
+      *p++ = '.';
+      put(digits + whole, n - whole);
     }
   }
-  return text;
+  return static_cast<size_t>(p - out);
 }
 
 long double HalfGrowth(float initialSize) {
