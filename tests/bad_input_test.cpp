@@ -99,21 +99,18 @@ class BadInput : public HostTest {
   int32_t Request(Export which, EffectId id, const Variant& timeline, const VARIANT& shapes) {
     const long long before = host.ExternalRefs();
     int32_t result = 1;
-    boxes.clear();
     {
-      ModalWatcher watcher([this](HWND window) {
-        if (IsMessageBox(window)) {
-          boxes.push_back(ReadMessageBox(window));
+      BoxAnswerer answerer;
+      ModalWatcher watcher([&answerer](HWND window) {
+        if (!answerer.Answer(window) && WindowText(window) == "Animation Parameters")
           PostMessageA(window, WM_COMMAND, IDOK, 0);
-        } else if (WindowText(window) == "Animation Parameters") {
-          PostMessageA(window, WM_COMMAND, IDOK, 0);
-        }
       });
       if (which == Export::Apply)
         result = dll.ApplyEffect(id, timeline.get(), shapes);
       else
         dll.QuickApplyEffect(id, timeline.get(), shapes);
       EXPECT_EQ(watcher.TimedOut(), 0);
+      boxes = answerer.Boxes();
     }
     EXPECT_EQ(host.ExternalRefs(), before) << host.LeakReport();
     return result;

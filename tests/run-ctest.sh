@@ -14,7 +14,9 @@ wine64 wineboot -i </dev/null >/dev/null 2>&1
 wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
 
 cd "$build"
-ctest --output-on-failure "$@"
+# A test whose Wine process fails to start (seen about once in a thousand
+# starts) gets one more run; a test that really fails fails twice.
+ctest --output-on-failure --repeat until-pass:2 "$@"
 status=$?
 wineserver -k </dev/null >/dev/null 2>&1
 exit $status

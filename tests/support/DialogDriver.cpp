@@ -23,15 +23,7 @@ constexpr const char* kBarrierClass = "MovasTestBarrier";
 DialogDriver::DialogDriver(Script script, DWORD limitMs)
     : thread_(GetCurrentThreadId()),
       watcher_(
-          [this](HWND window) {
-            if (!IsMessageBox(window)) return;
-            // A box that regains activation before it closes is one box.
-            for (HWND seen : answered_)
-              if (seen == window) return;
-            answered_.push_back(window);
-            boxes_.push_back(ReadMessageBox(window));
-            PostMessageA(window, WM_COMMAND, IDOK, 0);
-          },
+          [this](HWND window) { answerer_.Answer(window); },
           limitMs) {
   static const ATOM registered = [] {
     WNDCLASSA type{};

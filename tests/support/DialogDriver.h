@@ -36,7 +36,7 @@ class DialogDriver {
 
   // Waits for the script to end; then the boxes and time-outs are final.
   void Finish();
-  const std::vector<BoxSeen>& Boxes() const { return boxes_; }
+  const std::vector<BoxSeen>& Boxes() const { return answerer_.Boxes(); }
   int TimedOut() const { return watcher_.TimedOut(); }
 
  private:
@@ -46,8 +46,7 @@ class DialogDriver {
   HWND barrier_ = nullptr;  // posted to after the script's messages, to see them handled
   mutable std::atomic<long> posted_{0};
   std::atomic<long> handled_{0};
-  std::vector<BoxSeen> boxes_;
-  std::vector<HWND> answered_;
+  BoxAnswerer answerer_;
   ModalWatcher watcher_;
   std::thread script_;
 };

@@ -187,15 +187,14 @@ void ModalWatcher::Watchdog() {
   }
 }
 
-MessageBoxCatcher::MessageBoxCatcher()
-    : watcher_([this](HWND window) {
-        if (!IsMessageBox(window)) return;
-        // A box that loses and regains activation before it closes is one box.
-        for (HWND seen : answered_)
-          if (seen == window) return;
-        answered_.push_back(window);
-        boxes_.push_back(ReadMessageBox(window));
-        PostMessageA(window, WM_COMMAND, IDOK, 0);
-      }) {}
+bool BoxAnswerer::Answer(HWND window) {
+  if (!IsMessageBox(window)) return false;
+  for (HWND seen : answered_)
+    if (seen == window) return true;
+  answered_.push_back(window);
+  boxes_.push_back(ReadMessageBox(window));
+  PostMessageA(window, WM_COMMAND, IDOK, 0);
+  return true;
+}
 
 }  // namespace movastest

@@ -93,16 +93,28 @@ class ModalWatcher {
   std::thread watchdog_;
 };
 
-// Answers every message box with OK and records what it said.
-class MessageBoxCatcher {
+// Answers message boxes with OK, each once, and keeps what they said.
+class BoxAnswerer {
  public:
-  MessageBoxCatcher();
+  // True when `window` is a message box, answered now or before: a box that
+  // loses and regains activation before it closes is one box.
+  bool Answer(HWND window);
   const std::vector<BoxSeen>& Boxes() const { return boxes_; }
-  int TimedOut() const { return watcher_.TimedOut(); }
 
  private:
   std::vector<BoxSeen> boxes_;
   std::vector<HWND> answered_;
+};
+
+// Answers every message box of the thread while it lives.
+class MessageBoxCatcher {
+ public:
+  MessageBoxCatcher() : watcher_([this](HWND window) { answerer_.Answer(window); }) {}
+  const std::vector<BoxSeen>& Boxes() const { return answerer_.Boxes(); }
+  int TimedOut() const { return watcher_.TimedOut(); }
+
+ private:
+  BoxAnswerer answerer_;
   ModalWatcher watcher_;
 };
 
