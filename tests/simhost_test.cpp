@@ -11,29 +11,11 @@ using simhost::Fault;
 using simhost::FaultKind;
 using simhost::Host;
 using simhost::Variant;
+using simhost::Cy;
+using simhost::I4;
+using simhost::R8;
 
 namespace {
-
-VARIANT I4(LONG n) {
-  VARIANT v;
-  v.vt = VT_I4;
-  v.lVal = n;
-  return v;
-}
-
-VARIANT Cy(LONGLONG tenThousandths) {
-  VARIANT v;
-  v.vt = VT_CY;
-  v.cyVal.int64 = tenThousandths;
-  return v;
-}
-
-VARIANT R8(double d) {
-  VARIANT v;
-  v.vt = VT_R8;
-  v.dblVal = d;
-  return v;
-}
 
 constexpr WORD kGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 constexpr WORD kPut = DISPATCH_PROPERTYPUT;

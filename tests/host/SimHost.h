@@ -51,6 +51,26 @@ class Variant {
   VARIANT value_;
 };
 
+// Plain argument values for raw IDispatch calls (nothing to free).
+inline VARIANT I4(LONG n) {
+  VARIANT v;
+  v.vt = VT_I4;
+  v.lVal = n;
+  return v;
+}
+inline VARIANT Cy(LONGLONG tenThousandths) {
+  VARIANT v;
+  v.vt = VT_CY;
+  v.cyVal.int64 = tenThousandths;
+  return v;
+}
+inline VARIANT R8(double d) {
+  VARIANT v;
+  v.vt = VT_R8;
+  v.dblVal = d;
+  return v;
+}
+
 enum class FaultKind {
   UnknownName,   // the call's name lookup fails with DISP_E_UNKNOWNNAME
   Exception,     // Invoke returns DISP_E_EXCEPTION with description and scode

@@ -15,24 +15,13 @@
 #include "SimHost.h"
 #include "ToolSupport.h"
 
+using simhost::Cy;
+using simhost::I4;
+
 namespace {
 
 constexpr WORD kGet = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
 constexpr int kEffect = 1;  // Fade In Swipe Left
-
-VARIANT I4(LONG n) {
-  VARIANT v;
-  v.vt = VT_I4;
-  v.lVal = n;
-  return v;
-}
-
-VARIANT Cy(LONGLONG tenThousandths) {
-  VARIANT v;
-  v.vt = VT_CY;
-  v.cyVal.int64 = tenThousandths;
-  return v;
-}
 
 // Owns one object reference.
 class Ref {
