@@ -135,16 +135,15 @@ TEST_F(AboutBox, LayoutTextsAndFonts) {
   });
 }
 
+BOOL CALLBACK TakeFirstIconGroup(HMODULE module, LPCSTR, LPSTR name, LONG_PTR found) {
+  *reinterpret_cast<HRSRC*>(found) = FindResourceA(module, name, RT_GROUP_ICON);
+  return FALSE;
+}
+
 TEST_F(AboutBox, ShowsTheDllsMainIcon) {
   // The first icon resource: a 32 x 32 picture of 16 colours.
   HRSRC group = nullptr;
-  EnumResourceNamesA(
-      dll.Module(), RT_GROUP_ICON,
-      [](HMODULE module, LPCSTR, LPSTR name, LONG_PTR found) -> BOOL {
-        *reinterpret_cast<HRSRC*>(found) = FindResourceA(module, name, RT_GROUP_ICON);
-        return FALSE;
-      },
-      reinterpret_cast<LONG_PTR>(&group));
+  EnumResourceNamesA(dll.Module(), RT_GROUP_ICON, TakeFirstIconGroup, reinterpret_cast<LONG_PTR>(&group));
   ASSERT_TRUE(group);
   const auto* directory = static_cast<const BYTE*>(LockResource(LoadResource(dll.Module(), group)));
   const WORD count = *reinterpret_cast<const WORD*>(directory + 4);

@@ -57,23 +57,26 @@ LRESULT CALLBACK DialogDriver::BarrierProc(HWND window, UINT message, WPARAM wPa
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+namespace {
+struct DialogSearch {
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
+  auto* s = reinterpret_cast<DialogSearch*>(data);
+  if (IsWindowVisible(window) && ClassName(window) == "#32770" && WindowText(window) == s->caption) {
+    s->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+}  // namespace
+
 HWND DialogDriver::WaitFor(const char* caption, DWORD ms) const {
-  struct Search {
-    const char* caption;
-    HWND found;
-  } search{caption, nullptr};
+  DialogSearch search{caption, nullptr};
   WaitUntil(ms, [&] {
-    EnumThreadWindows(
-        thread_,
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (IsWindowVisible(window) && ClassName(window) == "#32770" && WindowText(window) == s->caption) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumThreadWindows(thread_, MatchDialog, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr;
   });
   return search.found;

@@ -52,19 +52,20 @@ unsigned long OpenHandles() {
   return std::max<unsigned long>(mine, reported);
 }
 
+namespace {
+BOOL CALLBACK CountWindow(HWND, LPARAM count) {
+  ++*reinterpret_cast<size_t*>(count);
+  return TRUE;
+}
+}  // namespace
+
 ProcessUsage MeasureProcess() {
   ProcessUsage usage;
   usage.privateBytes = CommittedPrivateBytes();
   usage.handles = OpenHandles();
   usage.gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   usage.user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-  EnumThreadWindows(
-      GetCurrentThreadId(),
-      [](HWND, LPARAM count) -> BOOL {
-        ++*reinterpret_cast<size_t*>(count);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&usage.windows));
+  EnumThreadWindows(GetCurrentThreadId(), CountWindow, reinterpret_cast<LPARAM>(&usage.windows));
   return usage;
 }
 
