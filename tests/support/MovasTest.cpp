@@ -6,9 +6,47 @@
 
 namespace movastest {
 
+namespace {
+WORD MachineOf(HMODULE module) {
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  return reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew)->FileHeader.Machine;
+}
+
+std::string DllPath() {
+  char path[MAX_PATH];
+  if (const DWORD length = GetEnvironmentVariableA("MOVAS_DLL", path, MAX_PATH); length && length < MAX_PATH)
+    return path;
+  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string folder(path, length);
+  folder.erase(folder.find_last_of("\\/") + 1);
+  return folder + "PellvarisMovas.dll";
+}
+}  // namespace
+
+HMODULE LoadMovasDll(std::string* error) {
+  const std::string path = DllPath();
+  const HMODULE module = LoadLibraryA(path.c_str());
+  if (!module) {
+    *error = path + " did not load (error " + std::to_string(GetLastError()) + ")";
+    return nullptr;
+  }
+  const WORD mine = MachineOf(GetModuleHandleA(nullptr));
+  const WORD its = MachineOf(module);
+  if (its != mine) {
+    char text[64];
+    wsprintfA(text, " is built for machine %04X, this test for %04X", its, mine);
+    *error = path + text;
+    FreeLibrary(module);
+    return nullptr;
+  }
+  return module;
+}
+
 MovasDll::MovasDll() {
-  module_ = LoadLibraryA("PellvarisMovas.dll");
-  if (!module_) throw std::runtime_error("PellvarisMovas.dll did not load");
+  std::string error;
+  module_ = LoadMovasDll(&error);
+  if (!module_) throw std::runtime_error(error);
   ApplyEffect = reinterpret_cast<decltype(ApplyEffect)>(Proc("ApplyEffect"));
   QuickApplyEffect = reinterpret_cast<decltype(QuickApplyEffect)>(Proc("QuickApplyEffect"));
   GetEffectCaption = reinterpret_cast<decltype(GetEffectCaption)>(Proc("GetEffectCaption"));
@@ -149,6 +187,14 @@ LRESULT CALLBACK ModalWatcher::Hook(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+namespace {
+BOOL CALLBACK CollectDialog(HWND window, LPARAM list) {
+  if (IsWindowVisible(window) && ClassName(window) == "#32770")
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+  return TRUE;
+}
+}  // namespace
+
 void ModalWatcher::Watchdog() {
   struct Seen {
     HWND window;
@@ -162,14 +208,7 @@ void ModalWatcher::Watchdog() {
     }
     const auto now = std::chrono::steady_clock::now();
     std::vector<HWND> open;
-    EnumThreadWindows(
-        threadId_,
-        [](HWND window, LPARAM list) -> BOOL {
-          if (IsWindowVisible(window) && ClassName(window) == "#32770")
-            reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&open));
+    EnumThreadWindows(threadId_, CollectDialog, reinterpret_cast<LPARAM>(&open));
     std::vector<Seen> still;
     for (HWND window : open) {
       auto since = now;

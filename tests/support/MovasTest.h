@@ -17,7 +17,13 @@
 
 namespace movastest {
 
-// The DLL loaded by name from the test's own folder; unloaded on destruction.
+// PellvarisMovas.dll from the executable's own folder, or from the path in the
+// environment variable MOVAS_DLL. Refuses a DLL built for another processor
+// than the executable's, so that a test never passes on the wrong build.
+// Returns null with the reason in *error.
+HMODULE LoadMovasDll(std::string* error);
+
+// The DLL of LoadMovasDll; unloaded on destruction.
 class MovasDll {
  public:
   MovasDll();

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "MovasTest.h"
+
 namespace movastools {
 
-inline constexpr const char* kAppKey = "Software\\VB and VBA Program Settings\\Pellvaris Movella";
-inline constexpr const char* kSettingsKey =
-    "Software\\VB and VBA Program Settings\\Pellvaris Movella\\Animation Parameters";
+using movastest::kAppKey;
+using movastest::kSettingsKey;
 
 inline bool KeyExists(const char* path) {
   HKEY key = nullptr;
@@ -24,18 +25,14 @@ inline bool KeyExists(const char* path) {
   return true;
 }
 
-// PellvarisMovas.dll from the tool's own folder; unloaded on destruction.
+// PellvarisMovas.dll as the tests load it; unloaded on destruction.
 class Dll {
  public:
   using QuickApply = void(__stdcall*)(int32_t, VARIANT, VARIANT);
   using Caption = int32_t(__stdcall*)(int32_t, char*);
 
   Dll() {
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder(path, length);
-    folder.erase(folder.find_last_of("\\/") + 1);
-    module_ = LoadLibraryA((folder + "PellvarisMovas.dll").c_str());
+    module_ = movastest::LoadMovasDll(&error_);
     if (!module_) return;
     quickApply_ = reinterpret_cast<QuickApply>(reinterpret_cast<void*>(GetProcAddress(module_, "QuickApplyEffect")));
     caption_ = reinterpret_cast<Caption>(reinterpret_cast<void*>(GetProcAddress(module_, "GetEffectCaption")));
@@ -47,6 +44,7 @@ class Dll {
   Dll& operator=(const Dll&) = delete;
 
   bool Ok() const { return module_ && quickApply_ && caption_; }
+  const std::string& Error() const { return error_; }
   void QuickApplyEffect(int32_t id, const VARIANT& timeline, const VARIANT& shapes) const {
     quickApply_(id, timeline, shapes);
   }
@@ -58,6 +56,7 @@ class Dll {
   }
 
  private:
+  std::string error_;
   HMODULE module_ = nullptr;
   QuickApply quickApply_ = nullptr;
   Caption caption_ = nullptr;

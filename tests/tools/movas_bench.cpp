@@ -214,7 +214,7 @@ long long Kb(SIZE_T bytes) { return static_cast<long long>(bytes / 1024); }
 int main() {
   movastools::Dll dll;
   if (!dll.Ok()) {
-    std::fprintf(stderr, "cannot load PellvarisMovas.dll beside this program\n");
+    std::fprintf(stderr, "cannot use %s\n", dll.Error().empty() ? "PellvarisMovas.dll" : dll.Error().c_str());
     return 1;
   }
   // The floor writes the default parameters: no stored value may differ during the run.

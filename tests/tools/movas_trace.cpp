@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
 
   movastools::Dll dll;
   if (!dll.Ok()) {
-    std::fprintf(stderr, "cannot load PellvarisMovas.dll beside this program\n");
+    std::fprintf(stderr, "cannot use %s\n", dll.Error().empty() ? "PellvarisMovas.dll" : dll.Error().c_str());
     return 1;
   }
   movastools::StoredParams stored;
