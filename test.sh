@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds both DLLs and runs the test suite under Wine in a virtual X server.
-# Extra arguments go to ctest (for example -L unit, or -R Caption).
+# Builds both DLLs and runs the test suite under Wine in a virtual X server:
+# the x64 tests, then the x86 executables under 32-bit Wine.
+# Extra arguments go to ctest (for example -L unit, -L x86, or -R Caption).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -15,7 +16,29 @@ if [ ${#need[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${need[@]}"
 fi
 
+# 32-bit Wine, and qemu-i386 where the kernel runs no 32-bit programs.
+x86_missing=""
+x86_setup_err=$(mktemp)
+./tests/setup-wine32.sh 2>"$x86_setup_err" || x86_missing=$(cat "$x86_setup_err")
+rm -f "$x86_setup_err"
+x86_emulated=OFF
+grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && x86_emulated=ON
+
 ./build.sh
-cmake --preset x64 -DMOVAS_X86_DLL="$PWD/build/x86/bin/PellvarisMovas.dll" >/dev/null
+x86=(-DMOVAS_X86_BIN=)
+if [ -z "$x86_missing" ]; then
+  cmake --build --preset x86
+  # Under emulation Wine's X11 side crashes in dialog tests on its own: they run only natively.
+  gui=ON; [ "$x86_emulated" = ON ] && gui=OFF
+  x86=(-DMOVAS_X86_BIN="$PWD/build/x86/bin" -DMOVAS_X86_GUI=$gui)
+fi
+cmake --preset x64 -DMOVAS_X86_DLL="$PWD/build/x86/bin/PellvarisMovas.dll" "${x86[@]}" >/dev/null
 cmake --build --preset x64
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ./tests/run-ctest.sh build/x64 "$@"
+status=0
+xvfb-run -a -s "-screen 0 1280x1024x24" ./tests/run-ctest.sh build/x64 "$@" || status=$?
+if [ -n "$x86_missing" ]; then
+  echo "$x86_missing" >&2
+  echo "The x86 tests did not run: the 32-bit DLL is untested. Install what is named above and run again." >&2
+  exit 1
+fi
+exit $status
