@@ -56,23 +56,28 @@ LRESULT CALLBACK DialogDriver::BarrierProc(HWND window, UINT message, WPARAM wPa
   return DefWindowProcA(window, message, wParam, lParam);
 }
 
+namespace {
+
+struct Search {
+  const char* caption;
+  HWND found;
+};
+
+BOOL CALLBACK FindShownDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (IsWindowVisible(window) && ClassName(window) == "#32770" && WindowText(window) == search->caption) {
+    search->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 HWND DialogDriver::WaitFor(const char* caption, DWORD ms) const {
-  struct Search {
-    const char* caption;
-    HWND found;
-  } search{caption, nullptr};
+  Search search{caption, nullptr};
   WaitUntil([&] {
-    EnumThreadWindows(
-        thread_,
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (IsWindowVisible(window) && ClassName(window) == "#32770" && WindowText(window) == s->caption) {
-            s->found = window;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumThreadWindows(thread_, FindShownDialog, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr;
   }, ms);
   return search.found;
