@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -39,6 +40,84 @@ const std::string kDistanceToEnd =
 const std::string kStretched = "The fully stretched size of the shape. InitialSize of 400 means 4 times (400%).";
 const std::string kExpanded = "The fully expanded size of the shape. InitialSize of 400 means 4 times (400%).";
 
+// Set in the process that a test starts to run its own case again.
+constexpr const char* kChildDpi = "MOVAS_CHILD_DPI";
+
+// A DWORD value of the current user's hive, set for the owner's lifetime and
+// then put back as it was, or removed when there was none.
+class RegistryDword {
+ public:
+  RegistryDword(HKEY root, const char* path, const char* name, DWORD value) : name_(name) {
+    if (RegCreateKeyExA(root, path, 0, nullptr, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key_, nullptr)) {
+      ADD_FAILURE() << "cannot open " << path;
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = 0;
+    had_ = RegQueryValueExA(key_, name, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS;
+    if (had_) {
+      old_.resize(size);
+      RegQueryValueExA(key_, name, nullptr, &type_, old_.data(), &size);
+      old_.resize(size);
+    }
+    EXPECT_EQ(RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value), 0);
+  }
+  ~RegistryDword() {
+    if (!key_) return;
+    if (had_)
+      RegSetValueExA(key_, name_.c_str(), 0, type_, old_.data(), static_cast<DWORD>(old_.size()));
+    else
+      RegDeleteValueA(key_, name_.c_str());
+    RegCloseKey(key_);
+  }
+  RegistryDword(const RegistryDword&) = delete;
+  RegistryDword& operator=(const RegistryDword&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+  std::string name_;
+  bool had_ = false;
+  DWORD type_ = REG_NONE;
+  std::vector<BYTE> old_;
+};
+
+// Runs the test case `name` of this program in a process of its own, with the
+// variable `marker` set there, and expects it to have run and passed.
+void ExpectPassesInAChild(const std::string& name, const char* marker) {
+  char self[MAX_PATH], folder[MAX_PATH], report[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  GetTempPathA(MAX_PATH, folder);
+  ASSERT_TRUE(GetTempFileNameA(folder, "mvs", 0, report));
+  std::string command = std::string("\"") + self + "\" --gtest_filter=" + name + " --gtest_output=xml:" + report;
+  SetEnvironmentVariableA(marker, "1");
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const BOOL started =
+      CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
+  SetEnvironmentVariableA(marker, nullptr);
+  ASSERT_TRUE(started);
+  // Generous: a process start under emulation takes about a minute.
+  const DWORD waited = WaitForSingleObject(process.hProcess, 240000);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  WaitForSingleObject(process.hProcess, 10000);
+  DWORD code = 1;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  EXPECT_EQ(waited, WAIT_OBJECT_0) << name << " did not end";
+  EXPECT_EQ(code, 0u) << name << " failed";
+  std::string xml;
+  if (FILE* file = std::fopen(report, "rb")) {
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) xml.append(chunk, n);
+    std::fclose(file);
+  }
+  DeleteFileA(report);
+  EXPECT_NE(xml.find(" tests=\"1\""), std::string::npos) << name << " did not run:\n" << xml;
+  EXPECT_NE(xml.find("result=\"completed\""), std::string::npos) << name << " did not run:\n" << xml;
+}
+
 // The dialog as the user sees it.
 struct View {
   HWND dialog;
@@ -54,6 +133,15 @@ struct View {
     ReleaseKey((*this)[edit], 'V');
   }
   void Click(int button) const { movastest::Click((*this)[button]); }
+  // A click on the upper or lower arrow of an up-down; both halves are queued
+  // at once, so that no auto-repeat comes between them.
+  void ClickArrow(int upDown, bool up) const {
+    RECT area;
+    GetClientRect((*this)[upDown], &area);
+    const LPARAM at = MAKELPARAM(area.right / 2, up ? area.bottom / 4 : area.bottom * 3 / 4);
+    PostMessageA((*this)[upDown], WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageA((*this)[upDown], WM_LBUTTONUP, 0, at);
+  }
   void Pick(EffectId id) const { movastest::Pick((*this)[F::idEffectsComboBox], id - 1); }
 
   // "on" when OK and "Save parameters" are enabled, "off" when both are not.
@@ -89,6 +177,8 @@ using Play = std::function<void(DialogDriver&, const View&)>;
 
 class ParamsDialog : public HostTest {
  protected:
+  void CheckLayout();
+
   // ApplyEffect with the dialog played by `play` once it shows.
   int32_t Apply(EffectId id, const simhost::Variant& shapes, Play play) {
     const long long before = host.ExternalRefs();
@@ -146,8 +236,10 @@ class ParamsDialog : public HostTest {
   }
 };
 
-TEST_F(ParamsDialog, LayoutListAndTabOrderAsDesigned) {
-  // Effect 0 leaves every parameter control as designed.
+// The dialog on effect 0, which leaves every parameter control as designed,
+// at the resolution of the screen: places, texts, list, up-downs, focus, tab
+// order and font.
+void ParamsDialog::CheckLayout() {
   Look(0, [&](DialogDriver& d, const View& v) {
     RECT client;
     GetClientRect(v.dialog, &client);
@@ -238,10 +330,12 @@ TEST_F(ParamsDialog, LayoutListAndTabOrderAsDesigned) {
     const int order[] = {F::idDistanceEdit, F::idBounceEdit,        F::idInitialSizeEdit,   IDOK,
                          IDCANCEL,          F::idSaveButton,        F::idResetButton,       F::idResetDefaultButton,
                          F::idAboutButton,  F::idEffectsComboBox,   F::idDistanceEdit};
-    HWND at = v[F::idParamtersGroupBox];
+    // Pressed, not asked of the dialog manager: here the initial-size edit
+    // lies above the distance edit, yet comes after it.
     for (int id : order) {
-      at = GetNextDlgTabItem(v.dialog, at, FALSE);
-      EXPECT_EQ(GetDlgCtrlID(at), id);
+      PressKey(d.Focus(), VK_TAB);
+      EXPECT_TRUE(d.Sync());
+      EXPECT_EQ(GetDlgCtrlID(d.Focus()), id);
     }
 
     // Every control in the system's icon-title font.
@@ -254,6 +348,20 @@ TEST_F(ParamsDialog, LayoutListAndTabOrderAsDesigned) {
     }
     EXPECT_STREQ(FontOf(list).lfFaceName, iconTitle.lfFaceName);
   });
+}
+
+TEST_F(ParamsDialog, LayoutListAndTabOrderAsDesigned) { CheckLayout(); }
+
+TEST_F(ParamsDialog, LayoutAt144DotsPerInch) {
+  if (GetEnvironmentVariableA(kChildDpi, nullptr, 0)) {
+    ASSERT_EQ(Scaled(96), 144) << "the prefix's resolution did not reach this process";
+    CheckLayout();
+    return;
+  }
+  // A process reads the resolution when it starts: the check runs in one of
+  // its own, with the prefix at 144 dots per inch until it has ended.
+  const RegistryDword logPixels(HKEY_CURRENT_USER, "Control Panel\\Desktop", "LogPixels", 144);
+  ExpectPassesInAChild("ParamsDialog.LayoutAt144DotsPerInch", kChildDpi);
 }
 
 TEST_F(ParamsDialog, OpensOnTheEffectWithItsGroupsTextsAndDefaults) {
@@ -409,6 +517,60 @@ TEST_F(ParamsDialog, InvalidInputHoldsUntilAKeyFindsValidTextAndOkCannotBeChosen
   EXPECT_FALSE(SettingsKeyExists());
 }
 
+TEST_F(ParamsDialog, TheReleaseOfAltInAnEditIsAKeyReleaseToo) {
+  Look(1, [](DialogDriver& d, const View& v) {
+    v.Type(F::idDistanceEdit, "150");
+    EXPECT_EQ(v.Input(), "off");
+    // The arrow steps the up-down from 15, the last text it could take, and
+    // writes a text that no key has judged.
+    v.ClickArrow(F::idDistanceUpDown, false);
+    EXPECT_TRUE(d.Sync());
+    EXPECT_EQ(v.Text(F::idDistanceEdit), "14");
+    EXPECT_EQ(v.Input(), "off");
+    // Alt released on its own, as after a look at the menu keys.
+    Send(v[F::idDistanceEdit], WM_SYSKEYUP, VK_MENU, 0xC0000001);
+    EXPECT_EQ(v.Input(), "on");
+    v.Type(F::idBounceEdit, "101");
+    EXPECT_EQ(v.Input(), "off");
+    Send(v[F::idBounceEdit], WM_SETTEXT, 0, reinterpret_cast<LPARAM>("7"));
+    Send(v[F::idBounceEdit], WM_SYSKEYUP, 'X', 0xE0000001);
+    EXPECT_EQ(v.Input(), "on");
+  });
+}
+
+TEST_F(ParamsDialog, WhereTwoGroupsLieOnEachOtherTheEditShownIsTheOneClicked) {
+  // Effect 0 shows the distance and the initial-size groups in one place; the
+  // initial-size controls, made later, lie on top.
+  Look(0, [](DialogDriver& d, const View& v) {
+    for (const auto& [upper, lower] : {std::pair{F::idInitialSizeEdit, F::idDistanceEdit},
+                                       std::pair{F::idInitialSizeUpDown, F::idDistanceUpDown}}) {
+      RECT clip, client;
+      const HDC upperDc = GetDC(v[upper]);
+      EXPECT_EQ(GetClipBox(upperDc, &clip), SIMPLEREGION) << upper;
+      GetClientRect(v[upper], &client);
+      EXPECT_TRUE(EqualRect(&clip, &client)) << upper;
+      ReleaseDC(v[upper], upperDc);
+      // Nothing of the one beneath can paint over it.
+      const HDC lowerDc = GetDC(v[lower]);
+      EXPECT_EQ(GetClipBox(lowerDc, &clip), NULLREGION) << lower;
+      ReleaseDC(v[lower], lowerDc);
+    }
+    // The user clicks into the "100" shown.
+    RECT place;
+    GetWindowRect(v[F::idInitialSizeEdit], &place);
+    ASSERT_TRUE(SetCursorPos((place.left + place.right) / 2, (place.top + place.bottom) / 2));
+    INPUT click[2]{};
+    click[0].type = click[1].type = INPUT_MOUSE;
+    click[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    click[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    ASSERT_EQ(SendInput(2, click, sizeof(INPUT)), 2u);
+    const HWND edits[] = {v[F::idInitialSizeEdit], v[F::idDistanceEdit]};
+    EXPECT_TRUE(WaitUntil([&] { return d.Focus() == edits[0] || d.Focus() == edits[1]; }, 20000));
+    EXPECT_EQ(d.Focus(), v[F::idInitialSizeEdit]);
+    EXPECT_EQ(v.Text(F::idInitialSizeEdit), "100");
+  });
+}
+
 TEST_F(ParamsDialog, FieldsComeFromTheUpDownsNotFromTheTexts) {
   // Text that the up-down cannot take, or none, leaves its last position;
   // typed key by key, each text on the way counts.
@@ -444,7 +606,7 @@ TEST_F(ParamsDialog, ArrowKeysStepTheUpDownWithinItsRange) {
     PressKey(v[F::idBounceEdit], VK_UP);
     PressKey(v[F::idDistanceEdit], VK_DOWN);
     const auto settled = [&] { return v.Text(F::idDistanceEdit) == "99" && v.Text(F::idBounceEdit) == "5"; };
-    for (int i = 0; i < 100 && !settled(); ++i) Sleep(10);
+    WaitUntil(settled);
     EXPECT_EQ(v.Text(F::idDistanceEdit), "99");
     EXPECT_EQ(v.Text(F::idBounceEdit), "5");
     v.Click(F::idSaveButton);

@@ -137,7 +137,9 @@ LRESULT CALLBACK TEdit::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM
                                 DWORD_PTR self) {
   const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
   auto* edit = reinterpret_cast<TEdit*>(self);
-  if (message == WM_KEYUP && edit->form_ && edit->form_->live_ && edit->OnKeyUp) edit->form_->Guard(edit->OnKeyUp);
+  // Alt and F10 come up as system keys: they are key releases all the same.
+  const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
+  if (release && edit->form_ && edit->form_->live_ && edit->OnKeyUp) edit->form_->Guard(edit->OnKeyUp);
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, KeyProc, id);
   return result;
 }
@@ -239,6 +241,13 @@ INT_PTR TForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       Close(IDCANCEL);
       return TRUE;
+    case WM_NEXTDLGCTL:
+      // Tab and Shift+Tab ask for the next control; one named by its window
+      // goes to the dialog manager as it is.
+      if (LOWORD(lParam) || tabOrder_.empty()) return FALSE;
+      if (const HWND next = NextTabStop(wParam != 0))
+        SendMessageA(handle_, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(next), TRUE);
+      return TRUE;
     case WM_SETCURSOR:
       for (TControl* control : controls_) {
         auto* label = dynamic_cast<TLabel*>(control);
@@ -278,6 +287,7 @@ void TForm::Start() {
   for (auto control = controls_.rbegin(); control != controls_.rend(); ++control)
     if ((*control)->graphic_)
       SetWindowPos((*control)->handle_, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  StackOverlaps();
   live_ = true;
   FormCreate();
   ApplyFonts();
@@ -294,10 +304,54 @@ void TForm::ApplyFonts() {
   }
 }
 
+// Windowed controls made later lie above the earlier ones they overlap, as a
+// form stacks its controls; a group box stays beneath what it frames. With
+// siblings clipping each other, the control painted on top takes the click.
+void TForm::StackOverlaps() {
+  const auto stacked = [](const TControl* control) {
+    return !control->graphic_ && !dynamic_cast<const TGroupBox*>(control);
+  };
+  const auto above = [](HWND upper, HWND lower) {
+    for (HWND below = GetWindow(upper, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT))
+      if (below == lower) return true;
+    return false;
+  };
+  for (size_t later = 0; later < controls_.size(); ++later) {
+    TControl* upper = controls_[later];
+    if (!stacked(upper)) continue;
+    for (size_t earlier = 0; earlier < later; ++earlier) {
+      const TControl* lower = controls_[earlier];
+      RECT a, b, common;
+      GetWindowRect(upper->handle_, &a);
+      GetWindowRect(lower->handle_, &b);
+      if (!stacked(lower) || !IntersectRect(&common, &a, &b) || !above(lower->handle_, upper->handle_)) continue;
+      const HWND over = GetWindow(lower->handle_, GW_HWNDPREV);
+      SetWindowPos(upper->handle_, over ? over : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+  }
+}
+
+// The next control of the tab order after the one with the focus that is
+// shown, enabled and a tab stop.
+HWND TForm::NextTabStop(bool backwards) const {
+  const size_t count = tabOrder_.size();
+  const HWND focus = GetFocus();
+  size_t at = backwards ? 0 : count - 1;  // without a focus in the order: the first or the last
+  for (size_t i = 0; i < count; ++i)
+    if (focus && (tabOrder_[i]->handle_ == focus || IsChild(tabOrder_[i]->handle_, focus))) at = i;
+  for (size_t step = 1; step <= count; ++step) {
+    const HWND window = tabOrder_[(at + (backwards ? count - step : step)) % count]->handle_;
+    if (IsWindowVisible(window) && IsWindowEnabled(window) && (GetWindowLongA(window, GWL_STYLE) & WS_TABSTOP))
+      return window;
+  }
+  return nullptr;
+}
+
 void TForm::Destroyed() {
   live_ = false;
   for (TControl* control : controls_) control->Destroyed();
   controls_.clear();
+  tabOrder_.clear();
   defaultButton_ = cancelButton_ = nullptr;
   Font.Release();
   handle_ = nullptr;
@@ -325,6 +379,9 @@ TBounds TForm::Inside(const TGroupBox& box, TBounds bounds) {
 }
 
 void TForm::SetTabOrder(std::initializer_list<const TControl*> order) {
+  tabOrder_.assign(order);
+  // Stacked in the same order, so that the dialog manager's own walks agree
+  // with it wherever no overlap reorders the stack.
   HWND previous = nullptr;
   for (const TControl* control : order) {
     if (previous)
@@ -335,14 +392,23 @@ void TForm::SetTabOrder(std::initializer_list<const TControl*> order) {
 
 HWND TForm::CreateChild(TControl& control, int id, const char* className, DWORD style, DWORD exStyle,
                         const std::string& text, TBounds bounds) {
-  const HWND window = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | style, Scale(bounds.left),
-                                      Scale(bounds.top), Scale(bounds.width), Scale(bounds.height), handle_,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(), nullptr);
+  // Siblings clip each other, so that painting follows the stacking order.
+  const HWND window = CreateWindowExA(exStyle, className, text.c_str(), WS_CHILD | WS_CLIPSIBLINGS | style,
+                                      Scale(bounds.left), Scale(bounds.top), Scale(bounds.width), Scale(bounds.height),
+                                      handle_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ModuleInstance(),
+                                      nullptr);
   if (!window) RaiseLastError();
   control.handle_ = window;
   control.form_ = this;
+  control.design_ = bounds;
   controls_.push_back(&control);
   return window;
+}
+
+void TForm::MoveToDesign(TControl& control) {
+  const TBounds& b = control.design_;
+  SetWindowPos(control.handle_, nullptr, Scale(b.left), Scale(b.top), Scale(b.width), Scale(b.height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::Place(TLabel& label, int id, TBounds bounds, const std::string& caption, unsigned options) {
@@ -367,7 +433,6 @@ void TForm::Place(TComboBox& combo, int id, TBounds bounds) {
 }
 
 void TForm::Place(TGroupBox& box, int id, TBounds bounds, const std::string& caption) {
-  box.design_ = bounds;
   // A frame that clips nothing placed over it.
   CreateChild(box, id, "BUTTON", WS_VISIBLE | BS_GROUPBOX, WS_EX_TRANSPARENT, caption, bounds);
 }
@@ -390,17 +455,12 @@ void TForm::Place(TUpDown& upDown, int id, TBounds bounds, int min, int max, int
 }
 
 void TForm::Associate(TUpDown& upDown, TEdit& edit) {
-  RECT editRect, upDownRect;
-  GetWindowRect(edit.handle_, &editRect);
-  GetWindowRect(upDown.handle_, &upDownRect);
-  MapWindowPoints(HWND_DESKTOP, handle_, reinterpret_cast<POINT*>(&editRect), 2);
-  MapWindowPoints(HWND_DESKTOP, handle_, reinterpret_cast<POINT*>(&upDownRect), 2);
   upDown.associate_ = &edit;
   SendMessageA(upDown.handle_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edit.handle_), 0);
-  // Setting the buddy aligns the two; the form keeps its own places for both.
-  for (const auto& [window, rect] : {std::pair{edit.handle_, editRect}, std::pair{upDown.handle_, upDownRect}})
-    SetWindowPos(window, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
+  // Setting the buddy aligns the two, and an up-down may have given itself a
+  // width of its own by then: the form keeps its places for both.
+  MoveToDesign(edit);
+  MoveToDesign(upDown);
   SendMessageA(upDown.handle_, UDM_SETPOS32, 0, upDown.held_);
 }
 

@@ -48,6 +48,7 @@ class TControl {
   HWND handle_ = nullptr;
   TForm* form_ = nullptr;
   bool graphic_ = false;  // drawn beneath the windowed controls
+  TBounds design_{};      // where the form placed it
 };
 
 class TLabel : public TControl {
@@ -116,11 +117,7 @@ class TComboBox : public TControl {
   void Notify(int code) override;
 };
 
-class TGroupBox : public TControl {
- private:
-  friend class TForm;
-  TBounds design_{};
-};
+class TGroupBox : public TControl {};
 
 class TBevel : public TControl {};
 
@@ -179,7 +176,7 @@ class TForm {
   // Where a control inside the group box goes: the dialog is its parent, so
   // that its notifications reach the form.
   static TBounds Inside(const TGroupBox& box, TBounds bounds);
-  // Tab order follows the stacking order of the dialog's children.
+  // Tab and Shift+Tab go through `order`, whatever the stacking order.
   void SetTabOrder(std::initializer_list<const TControl*> order);
 
   TControl* ActiveControl = nullptr;
@@ -194,6 +191,9 @@ class TForm {
   HWND CreateChild(TControl& control, int id, const char* className, DWORD style, DWORD exStyle,
                    const std::string& text, TBounds bounds);
   void ApplyFonts();
+  void StackOverlaps();
+  HWND NextTabStop(bool backwards) const;
+  void MoveToDesign(TControl& control);
   int Scale(int pixels) const;
   void Guard(const std::function<void()>& step) noexcept;
   TControl* Find(int id) const;
@@ -208,6 +208,7 @@ class TForm {
   const std::function<void()>* setUp_ = nullptr;
   std::exception_ptr failure_;
   std::vector<TControl*> controls_;  // creation order
+  std::vector<const TControl*> tabOrder_;
   TButton* defaultButton_ = nullptr;
   TButton* cancelButton_ = nullptr;
 };

@@ -6,8 +6,11 @@ namespace movastest {
 
 namespace {
 
-template <class Done>
-bool WaitUntil(DWORD ms, Done done) {
+constexpr const char* kBarrierClass = "MovasTestBarrier";
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
@@ -15,10 +18,6 @@ bool WaitUntil(DWORD ms, Done done) {
   }
   return true;
 }
-
-constexpr const char* kBarrierClass = "MovasTestBarrier";
-
-}  // namespace
 
 DialogDriver::DialogDriver(Script script, DWORD limitMs)
     : thread_(GetCurrentThreadId()),
@@ -58,38 +57,40 @@ LRESULT CALLBACK DialogDriver::BarrierProc(HWND window, UINT message, WPARAM wPa
 }
 
 namespace {
-struct DialogSearch {
+
+struct Search {
   const char* caption;
   HWND found;
 };
 
-BOOL CALLBACK MatchDialog(HWND window, LPARAM data) {
-  auto* s = reinterpret_cast<DialogSearch*>(data);
-  if (IsWindowVisible(window) && ClassName(window) == "#32770" && WindowText(window) == s->caption) {
-    s->found = window;
+BOOL CALLBACK FindShownDialog(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<Search*>(data);
+  if (IsWindowVisible(window) && ClassName(window) == "#32770" && WindowText(window) == search->caption) {
+    search->found = window;
     return FALSE;
   }
   return TRUE;
 }
+
 }  // namespace
 
 HWND DialogDriver::WaitFor(const char* caption, DWORD ms) const {
-  DialogSearch search{caption, nullptr};
-  WaitUntil(ms, [&] {
-    EnumThreadWindows(thread_, MatchDialog, reinterpret_cast<LPARAM>(&search));
+  Search search{caption, nullptr};
+  WaitUntil([&] {
+    EnumThreadWindows(thread_, FindShownDialog, reinterpret_cast<LPARAM>(&search));
     return search.found != nullptr;
-  });
+  }, ms);
   return search.found;
 }
 
 bool DialogDriver::WaitGone(HWND window, DWORD ms) const {
-  return WaitUntil(ms, [&] { return !IsWindow(window); });
+  return WaitUntil([&] { return !IsWindow(window); }, ms);
 }
 
 bool DialogDriver::Sync() const {
   const long mark = ++posted_;
   PostMessageA(barrier_, WM_APP, mark, 0);
-  return WaitUntil(5000, [&] { return handled_ >= mark; });
+  return WaitUntil([&] { return handled_ >= mark; }, 5000);
 }
 
 HWND DialogDriver::Focus() const {

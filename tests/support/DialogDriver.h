@@ -51,6 +51,8 @@ class DialogDriver {
   std::thread script_;
 };
 
+// True once `done` holds, false when it still does not after `ms`.
+bool WaitUntil(const std::function<bool()>& done, DWORD ms = 5000);
 // Bounded SendMessage to a window of another thread.
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // A click that returns once it has been handled.
