@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "AnimProperties.h"
+#include "ChildProcess.h"
 #include "DialogDriver.h"
 #include "HostTest.h"
 #include "VBARegistry.h"
@@ -80,43 +81,6 @@ class RegistryDword {
   DWORD type_ = REG_NONE;
   std::vector<BYTE> old_;
 };
-
-// Runs the test case `name` of this program in a process of its own, with the
-// variable `marker` set there, and expects it to have run and passed.
-void ExpectPassesInAChild(const std::string& name, const char* marker) {
-  char self[MAX_PATH], folder[MAX_PATH], report[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  GetTempPathA(MAX_PATH, folder);
-  ASSERT_TRUE(GetTempFileNameA(folder, "mvs", 0, report));
-  std::string command = std::string("\"") + self + "\" --gtest_filter=" + name + " --gtest_output=xml:" + report;
-  SetEnvironmentVariableA(marker, "1");
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const BOOL started =
-      CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process);
-  SetEnvironmentVariableA(marker, nullptr);
-  ASSERT_TRUE(started);
-  // Generous: a process start under emulation takes about a minute.
-  const DWORD waited = WaitForSingleObject(process.hProcess, 240000);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-  WaitForSingleObject(process.hProcess, 10000);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(waited, WAIT_OBJECT_0) << name << " did not end";
-  EXPECT_EQ(code, 0u) << name << " failed";
-  std::string xml;
-  if (FILE* file = std::fopen(report, "rb")) {
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) xml.append(chunk, n);
-    std::fclose(file);
-  }
-  DeleteFileA(report);
-  EXPECT_NE(xml.find(" tests=\"1\""), std::string::npos) << name << " did not run:\n" << xml;
-  EXPECT_NE(xml.find("result=\"completed\""), std::string::npos) << name << " did not run:\n" << xml;
-}
 
 // The dialog as the user sees it.
 struct View {
@@ -353,7 +317,7 @@ void ParamsDialog::CheckLayout() {
 TEST_F(ParamsDialog, LayoutListAndTabOrderAsDesigned) { CheckLayout(); }
 
 TEST_F(ParamsDialog, LayoutAt144DotsPerInch) {
-  if (GetEnvironmentVariableA(kChildDpi, nullptr, 0)) {
+  if (IsChild(kChildDpi)) {
     ASSERT_EQ(Scaled(96), 144) << "the prefix's resolution did not reach this process";
     CheckLayout();
     return;
