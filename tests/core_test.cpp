@@ -6,8 +6,11 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 
+#include "ChildProcess.h"
 #include "MovasTest.h"
+#include "SimHost.h"
 #include "SharedUnit.h"
 #include "VBARegistry.h"
 
@@ -300,6 +303,30 @@ TEST(Load, StoredParametersSurviveUnload) {
   ASSERT_TRUE(bytes);
   EXPECT_EQ(*bytes, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 4, 0x40}));
   EXPECT_TRUE(StoredBytes("ExplodeX"));
+}
+
+// An add-in is unloaded and reloaded, on whatever thread the host likes, and
+// the host then closes with it loaded: a crash there is how a host comes to
+// disable an add-in. The child makes no window calls from a second thread.
+TEST(Load, ReloadedAcrossThreadsTheProcessStillEndsCleanly) {
+  constexpr const char* kMarker = "MOVAS_RELOAD_CHILD";
+  if (!IsChild(kMarker)) {
+    ExpectPassesInAChild("Load.ReloadedAcrossThreadsTheProcessStillEndsCleanly", kMarker);
+    return;
+  }
+  CleanSettings clean;
+  simhost::Host host;
+  const auto use = [&](const MovasDll& dll) {
+    char buffer[34];
+    EXPECT_EQ(dll.GetEffectCaption(55, buffer), 33);
+    const size_t before = host.EffectCount();
+    dll.QuickApplyEffect(1, host.Timeline().get(), host.ShapeArray(2).get());
+    EXPECT_EQ(host.EffectCount(), before + 2);
+  };
+  { MovasDll first; use(first); }
+  std::thread([&] { MovasDll second; use(second); }).join();
+  // Never freed: still loaded when the process ends.
+  use(*new MovasDll);
 }
 
 }  // namespace
