@@ -5,7 +5,8 @@
 
 class ShapeArray {
  public:
-  // Fails with "Variant is not an array" when `shapes` is no array variant (directly or by reference).
+  // Fails with "Variant is not an array" when `shapes` holds no array: directly, by reference
+  // to the array, or by reference to a VARIANT that holds it (followed as an object reference is).
   explicit ShapeArray(const TAutomationRef& shapes);
 
   // The bounds of the first dimension; "Variant array index out of bounds" when unreadable.
@@ -15,9 +16,12 @@ class ShapeArray {
   // Element `index` as a VARIANT of its own: a VARIANT element is copied
   // unchanged, a typed one becomes a VARIANT of the array's type. Fails with
   // "Variant array index out of bounds" unless the array has exactly one
-  // dimension and the index lies within it.
+  // dimension, the index lies within it and the descriptor's element size and
+  // copy kind are those of its element type.
   void Fetch(LONG index, TAutomationRef& into) const;
 
  private:
   SAFEARRAY* array_;
+  // The element type the VARIANT names, for a descriptor that records none.
+  VARTYPE named_;
 };

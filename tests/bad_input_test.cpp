@@ -85,6 +85,12 @@ std::vector<ShapesCase> ShapesCases() {
   cases.push_back({"shapes", [](simhost::Host& h) { return h.ShapeArray(2); }, kNone, kNone, kNone, 2, 2});
   cases.push_back({"objects", [](simhost::Host& h) { return h.ShapeArray(2, 1, VT_DISPATCH); }, kNone, kNone, kNone,
                    2, 2});
+  cases.push_back({"untyped shapes", [](simhost::Host& h) { return UntypedArray(h.ShapeArray(2)); }, kNone, kNone,
+                   kNone, 2, 2});
+  cases.push_back({"untyped objects", [](simhost::Host& h) { return UntypedArray(h.ShapeArray(2, 1, VT_DISPATCH)); },
+                   kNone, kNone, kNone, 2, 2});
+  cases.push_back({"untyped empty array", [](simhost::Host& h) { return UntypedArray(h.ShapeArray(0)); }, kBounds,
+                   kNone, kBounds});
   cases.push_back({"two dimensions", [](simhost::Host&) { return TwoDimensionalArray(); }, kBounds, kBounds, kBounds});
   cases.push_back({"numbers", [](simhost::Host&) { return ArrayOf(VT_I4, 2); }, kMismatch, kMismatch, kNone});
   cases.push_back({"texts", [](simhost::Host&) { return ArrayOf(VT_BSTR, 2); }, kMismatch, kMismatch, kNone});
@@ -141,6 +147,13 @@ TEST_F(BadInput, EveryShapesArgument) {
       Check(which, 56, timeline, shapes.get(), c.multi, c.effectsMulti, c.what);
       for (EffectId id : {0, 59, -1}) Check(which, id, timeline, shapes.get(), c.outside, 0, c.what);
 
+      // The same argument by reference to its VARIANT, followed as a timeline is.
+      Variant reference = ReferenceTo(shapes);
+      const std::string referred = std::string(c.what) + " by reference to its VARIANT";
+      Check(which, 3, timeline, reference.get(), c.walked, c.effectsWalked, referred);
+      Check(which, 57, timeline, reference.get(), c.multi, c.effectsMulti, referred);
+      Check(which, -5, timeline, reference.get(), c.outside, 0, referred);
+
       // The same argument by reference, where VBA would pass one.
       if (!(shapes.vt() & VT_ARRAY)) continue;
       VARIANT byReference;
@@ -151,6 +164,75 @@ TEST_F(BadInput, EveryShapesArgument) {
       Check(which, 55, timeline, byReference, c.multi, c.effectsMulti, what);
       Check(which, 100, timeline, byReference, c.outside, 0, what);
     }
+  }
+}
+
+// One shape in a descriptor built by hand that misstates its element: `type`
+// names the elements (VT_VARIANT or VT_DISPATCH), the descriptor records it or
+// not and states `size` and the copy `features`. The element is counted only
+// where those features count it, and it is the only one, so the platform's
+// own release finds it where it lies.
+struct Misstated {
+  Variant shape;
+  Variant array;
+};
+
+Misstated MakeMisstated(simhost::Host& host, VARTYPE type, bool typed, ULONG size, USHORT features) {
+  Misstated made{host.Shape("Shape1"), Variant()};
+  SAFEARRAY* array = nullptr;
+  const HRESULT hr = typed ? SafeArrayAllocDescriptorEx(type, 1, &array) : SafeArrayAllocDescriptor(1, &array);
+  if (FAILED(hr)) throw std::bad_alloc();
+  array->fFeatures = (array->fFeatures & (FADF_HAVEVARTYPE | FADF_HAVEIID)) | features;
+  array->cbElements = size;
+  array->rgsabound[0] = {1, 1};
+  VARIANT holder;
+  holder.vt = VT_ARRAY | type;
+  holder.parray = array;
+  made.array = Variant(holder);
+  if (FAILED(SafeArrayAllocData(array))) throw std::bad_alloc();
+  IDispatch* shape = made.shape.dispatch();
+  if (features & (FADF_VARIANT | FADF_DISPATCH)) shape->AddRef();
+  if (type == VT_VARIANT) {
+    VARIANT* element = static_cast<VARIANT*>(array->pvData);
+    element->vt = VT_DISPATCH;
+    element->pdispVal = shape;
+  } else {
+    *static_cast<IDispatch**>(array->pvData) = shape;
+  }
+  return made;
+}
+
+// A descriptor whose element size or copy kind is not that of its element type
+// is refused at the first element, before anything reads past the slot or
+// hands out a reference it never counted.
+TEST_F(BadInput, DescriptorsThatMisstateTheirElements) {
+  const ULONG twoPointers = 2 * sizeof(void*);
+  const struct {
+    const char* what;
+    VARTYPE type;
+    bool typed;
+    ULONG size;
+    USHORT features;
+  } cases[] = {
+      {"objects two pointers wide", VT_DISPATCH, true, twoPointers, FADF_DISPATCH},
+      {"variants copied byte for byte", VT_VARIANT, true, sizeof(VARIANT), 0},
+      {"untyped variants wider than a VARIANT", VT_VARIANT, false, sizeof(VARIANT) + 8, FADF_VARIANT},
+      {"untyped objects two pointers wide", VT_DISPATCH, false, twoPointers, FADF_DISPATCH},
+  };
+  const Variant timeline = host.Timeline();
+  for (const auto& c : cases) {
+    Misstated made = MakeMisstated(host, c.type, c.typed, c.size, c.features);
+    VARIANT byReference;
+    byReference.vt = made.array.vt() | VT_BYREF;
+    byReference.pparray = &made.array.get().parray;
+    const Variant toVariant = ReferenceTo(made.array);
+    // By value only the untyped ones: a typed descriptor reaches the library as the platform copied it.
+    std::vector<std::pair<std::string, const VARIANT*>> forms{{"by reference", &byReference},
+                                                              {"by reference to its VARIANT", &toVariant.get()}};
+    if (!c.typed) forms.push_back({"by value", &made.array.get()});
+    for (const auto& [form, shapes] : forms)
+      for (EffectId id : {1, 56, 0})
+        Check(Export::Quick, id, timeline, *shapes, kBounds, 0, std::string(c.what) + " " + form);
   }
 }
 

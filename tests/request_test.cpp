@@ -2,6 +2,8 @@
 // arguments of every kind, and how failures of the host reach the error box.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "HostTest.h"
 
 using namespace movastest;
@@ -78,6 +80,65 @@ TEST_F(Request, WalksFromLowerToUpperBoundFirstOnClick) {
   EXPECT_EQ(host.ExternalRefs(), before);
   EXPECT_EQ(Triggers(), (Lines{"var&:obj:Shape1 1", "var&:obj:Shape2 2"}));
   EXPECT_TRUE(BoxTexts().empty());
+}
+
+// The shapes of an ordinary array, handed over in the other forms that callers use.
+struct ArrayForm {
+  const char* what;
+  std::unique_ptr<Variant> held;  // what the handed VARIANT refers to, at a fixed place
+  Variant handed;
+};
+
+std::vector<ArrayForm> ArrayForms(simhost::Host& host, int count, LONG lower) {
+  std::vector<ArrayForm> forms;
+  const auto add = [&forms](const char* what, Variant held, bool byVariant) {
+    ArrayForm form{what, std::make_unique<Variant>(std::move(held)), Variant()};
+    if (byVariant) {
+      form.handed = ReferenceTo(*form.held);
+    } else {
+      VARIANT reference;
+      reference.vt = form.held->vt() | VT_BYREF;
+      reference.pparray = &form.held->get().parray;
+      form.handed = Variant(reference);
+    }
+    forms.push_back(std::move(form));
+  };
+  forms.push_back({"untyped", nullptr, UntypedArray(host.ShapeArray(count, lower))});
+  forms.push_back({"untyped objects", nullptr, UntypedArray(host.ShapeArray(count, lower, VT_DISPATCH))});
+  add("untyped, by reference", UntypedArray(host.ShapeArray(count, lower)), false);
+  add("by reference to its VARIANT", host.ShapeArray(count, lower), true);
+  add("objects, by reference to their VARIANT", host.ShapeArray(count, lower, VT_DISPATCH), true);
+  add("untyped, by reference to its VARIANT", UntypedArray(host.ShapeArray(count, lower)), true);
+  return forms;
+}
+
+// Every form builds what the ordinary array builds, call for call, for the
+// walk (1-54) and for the effects that take the whole array (55-58).
+TEST_F(Request, EveryFormOfTheArrayBuildsAsTheOrdinaryOne) {
+  const auto model = [this] {
+    Lines lines;
+    for (const auto& effect : host.Effects()) {
+      lines.push_back(Describe(effect));
+      for (const std::string& behaviour : Behaviours(effect)) lines.push_back(behaviour);
+    }
+    return lines;
+  };
+  for (EffectId id : {1, 17, 30, 55, 56, 57, 58}) {
+    host.ClearModel();
+    host.ClearTrace();
+    Quick(id, host.ShapeArray(3, -1));
+    const Lines ordinaryTrace = host.TraceLines();
+    const Lines ordinaryModel = model();
+    ASSERT_EQ(host.EffectCount(), 3u) << id;
+    for (ArrayForm& form : ArrayForms(host, 3, -1)) {
+      host.ClearModel();
+      host.ClearTrace();
+      Quick(id, form.handed);
+      EXPECT_TRUE(BoxTexts().empty()) << id << " " << form.what;
+      EXPECT_EQ(host.TraceLines(), ordinaryTrace) << id << " " << form.what;
+      EXPECT_EQ(model(), ordinaryModel) << id << " " << form.what;
+    }
+  }
 }
 
 TEST_F(Request, NumbersOutsideTheCatalogueFetchEveryElementAndBuildNothing) {

@@ -60,6 +60,43 @@ simhost::Variant TwoDimensionalArray() {
   return simhost::Variant(v);
 }
 
+simhost::Variant UntypedArray(const simhost::Variant& typed) {
+  SAFEARRAY* source = typed.get().parray;
+  const VARTYPE type = typed.vt() & VT_TYPEMASK;
+  SAFEARRAY* array = nullptr;
+  if (FAILED(SafeArrayAllocDescriptor(1, &array))) throw std::bad_alloc();
+  array->fFeatures = type == VT_VARIANT ? FADF_VARIANT : FADF_DISPATCH;
+  array->cbElements = SafeArrayGetElemsize(source);
+  array->rgsabound[0] = source->rgsabound[0];
+  VARIANT holder;
+  holder.vt = typed.vt();
+  holder.parray = array;
+  simhost::Variant result(holder);
+  if (FAILED(SafeArrayAllocData(array))) throw std::bad_alloc();
+  const LONG lower = array->rgsabound[0].lLbound;
+  for (LONG i = lower; i < lower + static_cast<LONG>(array->rgsabound[0].cElements); ++i) {
+    VARIANT element;
+    VariantInit(&element);
+    if (type == VT_VARIANT) {
+      SafeArrayGetElement(source, &i, &element);
+      SafeArrayPutElement(array, &i, &element);
+    } else {
+      element.vt = VT_DISPATCH;
+      SafeArrayGetElement(source, &i, &element.pdispVal);
+      SafeArrayPutElement(array, &i, element.pdispVal);
+    }
+    VariantClear(&element);
+  }
+  return result;
+}
+
+simhost::Variant ReferenceTo(simhost::Variant& target) {
+  VARIANT reference;
+  reference.vt = VT_BYREF | VT_VARIANT;
+  reference.pvarVal = target.ptr();
+  return simhost::Variant(reference);
+}
+
 void HostTest::Quick(EffectId id, const simhost::Variant& timeline, const simhost::Variant& shapes) {
   const long long before = host.ExternalRefs();
   {

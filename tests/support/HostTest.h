@@ -30,6 +30,14 @@ std::vector<std::string> Fill(std::vector<std::string> lines, const std::vector<
 // A 2 x 2 array of empty VARIANTs: an array the walk cannot index with one number.
 simhost::Variant TwoDimensionalArray();
 
+// The elements of `array` (of VARIANTs or of objects) in a descriptor that records no element
+// type, as some runtimes make theirs: SafeArrayAllocDescriptor and the copy feature alone, so
+// only the VARIANT's own type names the elements.
+simhost::Variant UntypedArray(const simhost::Variant& array);
+
+// A VARIANT by reference to `target` (VT_BYREF | VT_VARIANT); it owns nothing.
+simhost::Variant ReferenceTo(simhost::Variant& target);
+
 class HostTest : public ::testing::Test {
  protected:
   void TearDown() override { EXPECT_FALSE(host.OverReleased()) << host.LeakReport(); }
