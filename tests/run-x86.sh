@@ -26,6 +26,12 @@ case "${1:-}" in
     "$wine_dir/wine64" wineboot -i </dev/null >/dev/null 2>&1
     # No window manager here: unmanaged windows close at once.
     "$wine_dir/wine64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >/dev/null 2>&1
+    # A crash ends the process at once with its exception code, instead of
+    # waiting for a debugger that nobody reads (both registry views).
+    for view in "" "\\Wow6432Node"; do
+      "$wine_dir/wine64" reg add "HKLM\\Software$view\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug" \
+        /v Debugger /d "" /f </dev/null >/dev/null 2>&1
+    done
     stop_server
     # Written last, so a half-booted prefix is never taken for a booted one.
     [ -f "$WINEPREFIX/user.reg" ] && touch "$WINEPREFIX/.booted"
