@@ -385,8 +385,11 @@ TEST(Load, UnloadOnAnotherThreadLeavesThatThreadsOleAlone) {
   ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
   std::unique_ptr<MovasDll> dll;
   std::string aLoaded, aAfter, bOwn, bUnloaded, bBalanced;
-  Step loaded, unloaded;
+  Step bReady, loaded, unloaded;
   std::thread a([&] {
+    // Not while B starts its OLE: the library starts OLE under the loader's
+    // lock, and OLE starting on two threads at once can deadlock on it.
+    if (!bReady.Wait()) return;
     dll = std::make_unique<MovasDll>();
     aLoaded = Apartment();
     loaded.Done();
@@ -396,6 +399,7 @@ TEST(Load, UnloadOnAnotherThreadLeavesThatThreadsOleAlone) {
     // The host's own OLE on this thread, as on its user interface thread.
     OleInitialize(nullptr);
     bOwn = Apartment();
+    bReady.Done();
     if (!loaded.Wait()) return;
     dll.reset();
     bUnloaded = Apartment();
