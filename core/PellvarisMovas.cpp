@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include <cstring>
-#include <string>
+#include <new>
 
 #include "AnimProperties.h"
 #include "Automation.h"
@@ -33,12 +33,24 @@ void WalkShapes(EffectId id, const TAutomationRef& timeline, const TAutomationRe
   }
 }
 
-void ShowError(const std::string& message) {
-  MessageBoxA(nullptr, ("Error: " + message).c_str(), "Pellvaris Movella", MB_ICONERROR);
+// The box's text is built without the heap, for the failure may be that memory
+// ran out; a message too long for the buffer is cut, never a character in two.
+void ShowError(const char* message) noexcept {
+  char text[1024];
+  size_t length = 0;
+  for (const char* prefix = "Error: "; *prefix;) text[length++] = *prefix++;
+  for (const char* next = message; *next;) {
+    const size_t width = IsDBCSLeadByte(static_cast<BYTE>(*next)) && next[1] ? 2 : 1;
+    if (length + width >= sizeof text) break;
+    for (size_t i = 0; i < width; ++i) text[length++] = *next++;
+  }
+  text[length] = '\0';
+  MessageBoxA(nullptr, text, "Pellvaris Movella", MB_ICONERROR);
 }
 
-// The request road shared by both request exports. No exception leaves it.
-bool RunRequest(EffectId id, const VARIANT& timeline, const VARIANT& shapes, bool withDialog) {
+// The request road shared by both request exports. No exception leaves it, and
+// its handlers allocate nothing.
+bool RunRequest(EffectId id, const VARIANT& timeline, const VARIANT& shapes, bool withDialog) noexcept {
   try {
     const TAutomationRef timelineCopy(timeline);
     const TAutomationRef shapesCopy(shapes);
@@ -51,7 +63,9 @@ bool RunRequest(EffectId id, const VARIANT& timeline, const VARIANT& shapes, boo
       WalkShapes(id, timelineCopy, shapesCopy, params);
     return true;
   } catch (const Exception& e) {
-    ShowError(e.Message());
+    ShowError(e.what());
+  } catch (const std::bad_alloc&) {
+    ShowError("Out of memory");
   } catch (const std::exception& e) {
     ShowError(e.what());
   } catch (...) {
@@ -64,24 +78,24 @@ bool RunRequest(EffectId id, const VARIANT& timeline, const VARIANT& shapes, boo
 
 extern "C" {
 
-int32_t __stdcall ApplyEffect(EffectId id, VARIANT timeline, VARIANT shapes) {
+int32_t __stdcall ApplyEffect(EffectId id, VARIANT timeline, VARIANT shapes) noexcept {
   return RunRequest(id, timeline, shapes, true) ? -1 : 0;
 }
 
-void __stdcall QuickApplyEffect(EffectId id, VARIANT timeline, VARIANT shapes) {
+void __stdcall QuickApplyEffect(EffectId id, VARIANT timeline, VARIANT shapes) noexcept {
   RunRequest(id, timeline, shapes, false);
 }
 
-int32_t __stdcall GetEffectCaption(int32_t index, char* buffer) {
+int32_t __stdcall GetEffectCaption(int32_t index, char* buffer) noexcept {
   const char* caption = IsEffectId(index) ? EffectCaptions[index] : "";
   const size_t length = std::strlen(caption);
   if (buffer) std::memcpy(buffer, caption, length + 1);
   return static_cast<int32_t>(length);
 }
 
-void __stdcall InitializeMovella() {}
+void __stdcall InitializeMovella() noexcept {}
 
-void __stdcall ShutdownMovella() {}
+void __stdcall ShutdownMovella() noexcept {}
 
 }  // extern "C"
 

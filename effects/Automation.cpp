@@ -220,6 +220,12 @@ std::string TrimMessage(std::string text) {
   return text;
 }
 
+std::string OleErrorCode(unsigned long code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "OLE error %.8lX", code);
+  return text;
+}
+
 std::string OleErrorMessage(HRESULT code) {
   char* buffer = nullptr;
   const DWORD length = FormatMessageA(
@@ -227,12 +233,7 @@ std::string OleErrorMessage(HRESULT code) {
       static_cast<DWORD>(code), 0, reinterpret_cast<char*>(&buffer), 0, nullptr);
   std::string text = length && buffer ? TrimMessage(std::string(buffer, length)) : std::string();
   if (buffer) LocalFree(buffer);
-  if (text.empty()) {
-    char fallback[32];
-    std::snprintf(fallback, sizeof fallback, "OLE error %.8lX", static_cast<unsigned long>(code));
-    text = fallback;
-  }
-  return text;
+  return text.empty() ? OleErrorCode(static_cast<unsigned long>(code)) : text;
 }
 
 void Invoke(const TAutomationRef& target, const char* name, CallKind kind, const Arg* args, size_t count,
@@ -267,9 +268,12 @@ void Invoke(const TAutomationRef& target, const char* name, CallKind kind, const
     if (excep.info.pfnDeferredFillIn) excep.info.pfnDeferredFillIn(&excep.info);
     const std::string description = TrimMessage(Narrow(excep.info.bstrDescription));
     if (!description.empty()) throw EOleError(description);
-    // The exception's own code: its status, else its application code.
-    const HRESULT code = excep.info.scode ? excep.info.scode : excep.info.wCode ? excep.info.wCode : hr;
-    throw EOleError(OleErrorMessage(code));
+    // The exception's own code. A status reads as any status does; a wCode is
+    // the host's own number, which the system's table would misread (2 is no
+    // "file not found" here), so it is shown as it is.
+    if (excep.info.scode) throw EOleError(OleErrorMessage(excep.info.scode));
+    if (excep.info.wCode) throw EOleError(OleErrorCode(excep.info.wCode));
+    throw EOleError(OleErrorMessage(hr));
   }
   throw EOleError(OleErrorMessage(hr));
 }

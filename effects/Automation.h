@@ -117,5 +117,7 @@ inline void Put(const TAutomationRef& target, const char* name, const Arg& value
 
 // The system's text for an HRESULT, trimmed; "OLE error XXXXXXXX" when it has none.
 std::string OleErrorMessage(HRESULT code);
+// "OLE error XXXXXXXX": a code named by its number alone.
+std::string OleErrorCode(unsigned long code);
 // Drops trailing full stops and control characters or blanks.
 std::string TrimMessage(std::string text);

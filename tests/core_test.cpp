@@ -3,13 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "ChildProcess.h"
+#include "ImportHook.h"
 #include "MovasTest.h"
+#include "ProcessUsage.h"
 #include "SimHost.h"
 #include "SharedUnit.h"
 #include "VBARegistry.h"
@@ -241,57 +247,229 @@ TEST_F(Store, UnusableValuesLeaveTheDefault) {
   }
 }
 
+// How a thread other than the caller finds the mutex: a mutex owned by the
+// caller's thread would be acquired again recursively by the caller itself.
+DWORD WaitFromAnotherThread(const char* name) {
+  DWORD waited = WAIT_FAILED;
+  std::thread other([&] {
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, name);
+    if (!mutex) return;
+    waited = WaitForSingleObject(mutex, 0);
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) ReleaseMutex(mutex);
+    CloseHandle(mutex);
+  });
+  other.join();
+  return waited;
+}
+
 TEST(Load, MutexLivesWhileLoadedAndIsNotOwned) {
   {
     MovasDll dll;
-    HANDLE mutex = OpenMutexA(SYNCHRONIZE | MUTEX_MODIFY_STATE, FALSE, "Movella");
+    HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Movella");
     ASSERT_NE(mutex, nullptr);
-    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0) << "the library must not own it";
-    ReleaseMutex(mutex);
     CloseHandle(mutex);
+    EXPECT_EQ(WaitFromAnotherThread("Movella"), WAIT_OBJECT_0) << "the library must not own it";
 
     dll.InitializeMovella();
     dll.ShutdownMovella();
     mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Movella");
     EXPECT_NE(mutex, nullptr) << "ShutdownMovella changes nothing";
     if (mutex) CloseHandle(mutex);
+    EXPECT_EQ(WaitFromAnotherThread("Movella"), WAIT_OBJECT_0) << "nor do the exports own it";
     char buffer[34];
     EXPECT_EQ(dll.GetEffectCaption(3, buffer), 26);
   }
   EXPECT_EQ(OpenMutexA(SYNCHRONIZE, FALSE, "Movella"), nullptr);
 }
 
+// The check itself: a mutex owned by the thread that made it is found owned.
+TEST(Load, TheOwnershipCheckSeesAnOwnedMutex) {
+  HANDLE owned = CreateMutexA(nullptr, TRUE, "MovellaOwnershipProbe");
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(WaitForSingleObject(owned, 0), WAIT_OBJECT_0) << "the owner's own wait always succeeds";
+  ReleaseMutex(owned);
+  EXPECT_EQ(WaitFromAnotherThread("MovellaOwnershipProbe"), static_cast<DWORD>(WAIT_TIMEOUT));
+  ReleaseMutex(owned);
+  CloseHandle(owned);
+}
+
 TEST(Load, ASecondProcessLoadsItAtTheSameTime) {
-  MovasDll dll;
-  if (GetEnvironmentVariableA("MOVAS_SECOND_PROCESS", nullptr, 0)) {
-    // The second process: it finds the first one's mutex and works normally.
+  constexpr const char* kMarker = "MOVAS_SECOND_PROCESS";
+  if (IsChild(kMarker)) {
+    // The second process: before it loads the library itself, it finds the
+    // first one's mutex; then it loads the library and works normally.
+    ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
     HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Movella");
-    ASSERT_NE(mutex, nullptr);
+    ASSERT_NE(mutex, nullptr) << "the first process's mutex";
+    {
+      MovasDll dll;
+      char buffer[34];
+      EXPECT_EQ(dll.GetEffectCaption(1, buffer), 18);
+    }
     CloseHandle(mutex);
-    char buffer[34];
-    EXPECT_EQ(dll.GetEffectCaption(1, buffer), 18);
     return;
   }
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string command = std::string("\"") + self + "\" --gtest_filter=Load.ASecondProcessLoadsItAtTheSameTime";
-  SetEnvironmentVariableA("MOVAS_SECOND_PROCESS", "1");
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
-  SetEnvironmentVariableA("MOVAS_SECOND_PROCESS", nullptr);
-  const DWORD waited = WaitForSingleObject(process.hProcess, 60000);
-  DWORD code = 1;
-  GetExitCodeProcess(process.hProcess, &code);
-  if (waited != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  EXPECT_EQ(waited, WAIT_OBJECT_0);
-  EXPECT_EQ(code, 0u);
+  MovasDll dll;
+  ExpectPassesInAChild("Load.ASecondProcessLoadsItAtTheSameTime", kMarker);
   HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, "Movella");
   EXPECT_NE(mutex, nullptr) << "still ours after the second process ended";
   if (mutex) CloseHandle(mutex);
+}
+
+// The calling thread's COM apartment: "STA", "MTA", "NA", or "none" while COM is
+// not initialised on it (the process's implicit MTA counts as none).
+std::string Apartment() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  const HRESULT hr = CoGetApartmentType(&type, &qualifier);
+  if (hr == CO_E_NOTINITIALIZED) return "none";
+  if (FAILED(hr)) return "failed";
+  if (type == APTTYPE_MTA && qualifier == APTTYPEQUALIFIER_IMPLICIT_MTA) return "none";
+  switch (type) {
+    case APTTYPE_STA:
+    case APTTYPE_MAINSTA: return "STA";
+    case APTTYPE_MTA: return "MTA";
+    case APTTYPE_NA: return "NA";
+    default: return "other";
+  }
+}
+
+// One thread's part in a test, started and awaited by the test's own thread.
+class Step {
+ public:
+  void Done() { SetEvent(event_); }
+  bool Wait() { return WaitForSingleObject(event_, 30000) == WAIT_OBJECT_0; }
+  ~Step() { CloseHandle(event_); }
+
+ private:
+  HANDLE event_ = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+
+// Loading and unloading on one thread leave that thread's OLE as they found it.
+TEST(Load, LoadAndUnloadOnOneThreadBalanceItsOle) {
+  ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
+  std::vector<std::string> seen;
+  std::thread([&] {
+    seen.push_back(Apartment());
+    {
+      MovasDll dll;
+      seen.push_back(Apartment());
+    }
+    seen.push_back(Apartment());
+    // A thread with OLE of its own keeps exactly its own count.
+    OleInitialize(nullptr);
+    { MovasDll dll; }
+    seen.push_back(Apartment());
+    OleUninitialize();
+    seen.push_back(Apartment());
+  }).join();
+  EXPECT_EQ(seen, (std::vector<std::string>{"none", "STA", "none", "STA", "none"}));
+}
+
+// Loaded on thread A, unloaded on thread B: B's OLE, which the library never
+// started, keeps its own count, and A keeps the one the library gave it.
+TEST(Load, UnloadOnAnotherThreadLeavesThatThreadsOleAlone) {
+  ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
+  std::unique_ptr<MovasDll> dll;
+  std::string aLoaded, aAfter, bOwn, bUnloaded, bBalanced;
+  Step bReady, loaded, unloaded;
+  std::thread a([&] {
+    // Not while B starts its OLE: the library starts OLE under the loader's
+    // lock, and OLE starting on two threads at once can deadlock on it.
+    if (!bReady.Wait()) return;
+    dll = std::make_unique<MovasDll>();
+    aLoaded = Apartment();
+    loaded.Done();
+    if (unloaded.Wait()) aAfter = Apartment();
+  });
+  std::thread b([&] {
+    // The host's own OLE on this thread, as on its user interface thread.
+    OleInitialize(nullptr);
+    bOwn = Apartment();
+    bReady.Done();
+    if (!loaded.Wait()) return;
+    dll.reset();
+    bUnloaded = Apartment();
+    unloaded.Done();
+    OleUninitialize();
+    bBalanced = Apartment();
+  });
+  a.join();
+  b.join();
+  EXPECT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr) << "unloaded on B";
+  EXPECT_EQ(aLoaded, "STA") << "OLE started on the loading thread";
+  EXPECT_EQ(bOwn, "STA");
+  EXPECT_EQ(bUnloaded, "STA") << "the unload took a count off B that B had given itself";
+  EXPECT_EQ(bBalanced, "none") << "B's own OleUninitialize ends B's OLE: its count was one";
+  EXPECT_EQ(aAfter, "STA") << "A's count is A's until A ends; nothing on B may take it";
+}
+
+// A C++ exception raised inside the library on a thread leaves per-thread
+// blocks of the library's own run time behind (its thread record, a thread
+// handle, the exception globals) unless the run time's TLS callbacks hear the
+// thread end, which DisableThreadLibraryCalls would stop. So many short-lived
+// threads, each failing one request, must leave the process as they found it.
+// Measured with the library's thread notifications switched off in the loader:
+// 1,000 threads leave about 900 KiB and 2,000 handles behind, far above the
+// noise (Wine's heap grows by 64 KiB now and then); the run takes about 4 s
+// under 64-bit Wine.
+constexpr int kShortLivedThreads = 1000;
+std::atomic<int> boxesShown{0};
+std::atomic<int> boxesWrong{0};
+
+// A thousand error boxes drawn would take Wine minutes: the box's text is
+// taken at the library's call of MessageBoxA, as the fault sweep does.
+int WINAPI CountBox(HWND, LPCSTR text, LPCSTR caption, UINT type) {
+  ++boxesShown;
+  if (!text || std::strcmp(text, "Error: Variant is not an array") != 0 || type != MB_ICONERROR) ++boxesWrong;
+  return IDOK;
+}
+
+using QuickApply = void(__stdcall*)(int32_t, VARIANT, VARIANT);
+
+DWORD WINAPI FailOneRequest(void* quick) {
+  VARIANT timeline;
+  VariantInit(&timeline);
+  VARIANT shapes;
+  shapes.vt = VT_I4;  // no array
+  shapes.lVal = 3;
+  reinterpret_cast<QuickApply>(quick)(1, timeline, shapes);
+  return 0;
+}
+
+// In waves of a few at once, each awaited before the next starts.
+void RunShortLivedThreads(QuickApply quick, int count) {
+  constexpr int kWave = 8;
+  for (int started = 0; started < count;) {
+    HANDLE wave[kWave];
+    int n = 0;
+    for (; n < kWave && started < count; ++n, ++started) {
+      wave[n] = CreateThread(nullptr, 0, FailOneRequest, reinterpret_cast<void*>(quick), 0, nullptr);
+      ASSERT_NE(wave[n], nullptr);
+    }
+    WaitForMultipleObjects(n, wave, TRUE, INFINITE);
+    for (int i = 0; i < n; ++i) CloseHandle(wave[i]);
+  }
+}
+
+TEST(Load, ShortLivedThreadsThatFailARequestLeaveNothingBehind) {
+  MovasDll dll;
+  ImportHook box(dll.Module(), "user32.dll", "MessageBoxA", reinterpret_cast<void*>(CountBox));
+  ASSERT_TRUE(box.Installed());
+  boxesShown = boxesWrong = 0;
+  RunShortLivedThreads(dll.QuickApplyEffect, 50);  // the heap and Wine settle
+  const ProcessUsage before = MeasureProcess();
+  const auto start = std::chrono::steady_clock::now();
+  RunShortLivedThreads(dll.QuickApplyEffect, kShortLivedThreads);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  const ProcessUsage after = MeasureProcess();
+  std::printf("%d threads in %lld ms: private %zu -> %zu KiB, handles %lu -> %lu\n", kShortLivedThreads,
+              static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
+              before.privateBytes / 1024, after.privateBytes / 1024, before.handles, after.handles);
+  EXPECT_EQ(boxesShown, 50 + kShortLivedThreads);
+  EXPECT_EQ(boxesWrong, 0);
+  EXPECT_LE(after.handles, before.handles + 2);
+  EXPECT_LT(after.privateBytes, before.privateBytes + 256 * 1024);
 }
 
 TEST(Load, StoredParametersSurviveUnload) {

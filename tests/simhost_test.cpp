@@ -371,6 +371,47 @@ TEST(SimHostFaults, EachKindFailsTheChosenCallAndChangesNothing) {
   }
 }
 
+// The forms a host exception takes: a status (scode) or the host's own number
+// (wCode), given at once or left to the deferred fill-in.
+TEST(SimHostFaults, ExceptionsCarryTheirCodeAtOnceOrDeferred) {
+  const struct {
+    const char* what;
+    Fault fault;
+    const wchar_t* description;
+    HRESULT scode;
+    WORD wCode;
+  } cases[] = {
+      {"scode", {FaultKind::Exception, L"", static_cast<HRESULT>(0x80041234)}, nullptr,
+       static_cast<HRESULT>(0x80041234), 0},
+      {"wCode", {FaultKind::Exception, L"", 0, 1001}, nullptr, 0, 1001},
+      {"deferred text and scode", {FaultKind::Exception, L"Refused.", E_INVALIDARG, 0, true}, L"Refused.",
+       E_INVALIDARG, 0},
+      {"deferred wCode", {FaultKind::Exception, L"", 0, 2, true}, nullptr, 0, 2},
+  };
+  for (const auto& c : cases) {
+    EffectFixture f;
+    f.host.FailMember("Exit", c.fault);
+    Outcome failed = Raw(f.effect.dispatch(), L"Exit", kPut, {I4(0)});
+    ASSERT_EQ(failed.invoke, DISP_E_EXCEPTION) << c.what;
+    if (c.fault.deferred) {
+      EXPECT_EQ(failed.excep.bstrDescription, nullptr) << c.what << ": nothing before the fill-in";
+      EXPECT_EQ(failed.excep.scode, 0) << c.what;
+      EXPECT_EQ(failed.excep.wCode, 0) << c.what;
+      ASSERT_NE(failed.excep.pfnDeferredFillIn, nullptr) << c.what;
+      EXPECT_EQ(failed.excep.pfnDeferredFillIn(&failed.excep), S_OK) << c.what;
+    }
+    EXPECT_EQ(failed.excep.pfnDeferredFillIn, nullptr) << c.what;
+    if (c.description)
+      EXPECT_STREQ(failed.excep.bstrDescription, c.description) << c.what;
+    else
+      EXPECT_EQ(failed.excep.bstrDescription, nullptr) << c.what;
+    EXPECT_EQ(failed.excep.scode, c.scode) << c.what;
+    EXPECT_EQ(failed.excep.wCode, c.wCode) << c.what;
+    SysFreeString(failed.excep.bstrDescription);
+    EXPECT_EQ(f.host.Effects()[0].exit, "") << c.what << ": a failed call changes nothing";
+  }
+}
+
 TEST(SimHostFaults, NamedMemberFailsAtItsOccurrenceOnAnyObject) {
   EffectFixture f;
   f.host.FailMember("reveal", {FaultKind::Exception, L"Reveal refused", E_FAIL}, 2);

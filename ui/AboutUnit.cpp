@@ -45,7 +45,7 @@ void ShowAboutBox(HWND owner) {
 }
 
 // Nothing may leave an export; a box that cannot be shown shows nothing.
-extern "C" void __stdcall ShowAboutForm() {
+extern "C" void __stdcall ShowAboutForm() noexcept {
   try {
     ShowAboutBox(GetActiveWindow());
   } catch (...) {

@@ -27,4 +27,4 @@ class TAboutForm : public TForm {
 // Shows the About box modally over `owner` and frees it when it closes.
 void ShowAboutBox(HWND owner);
 
-extern "C" void __stdcall ShowAboutForm();
+extern "C" void __stdcall ShowAboutForm() noexcept;

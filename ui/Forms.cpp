@@ -207,6 +207,17 @@ void TForm::Close(int modalResult) {
   if (handle_) EndDialog(handle_, modalResult);
 }
 
+namespace {
+
+// Keeps a form's first failure for ShowModal to pass on, and ends the dialog.
+// Allocates nothing: the failure may be that memory ran out.
+void KeepFailure(std::exception_ptr& failure, HWND dialog) noexcept {
+  if (!failure) failure = std::current_exception();
+  if (dialog) EndDialog(dialog, 0);
+}
+
+}  // namespace
+
 INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_INITDIALOG) {
     SetWindowLongPtrA(window, DWLP_USER, lParam);
@@ -214,8 +225,14 @@ INT_PTR CALLBACK TForm::DialogProc(HWND window, UINT message, WPARAM wParam, LPA
   }
   auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrA(window, DWLP_USER));
   if (!form || form->handle_ != window) return FALSE;
+  // The guard is a plain try, not a std::function, which could throw while
+  // being built, before any guard, out through the system's frames.
   INT_PTR result = FALSE;
-  form->Guard([&] { result = form->Dispatch(message, wParam, lParam); });
+  try {
+    result = form->Dispatch(message, wParam, lParam);
+  } catch (...) {
+    KeepFailure(form->failure_, form->handle_);
+  }
   return result;
 }
 
@@ -361,8 +378,7 @@ void TForm::Guard(const std::function<void()>& step) noexcept {
   try {
     step();
   } catch (...) {
-    if (!failure_) failure_ = std::current_exception();
-    if (handle_) EndDialog(handle_, 0);
+    KeepFailure(failure_, handle_);
   }
 }
 

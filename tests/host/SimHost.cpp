@@ -377,6 +377,27 @@ HRESULT Object::GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lci
   return hr;
 }
 
+namespace {
+
+void FillIn(EXCEPINFO& excep, const Fault& fault) {
+  excep.scode = fault.code;
+  excep.wCode = fault.wCode;
+  if (!fault.description.empty()) excep.bstrDescription = SysAllocString(fault.description.c_str());
+}
+
+// The exception that the last deferred fault of this thread left to be filled in.
+thread_local std::optional<Fault> deferredFault;
+
+HRESULT STDAPICALLTYPE FillInDeferred(EXCEPINFO* excep) {
+  if (!excep || !deferredFault) return E_UNEXPECTED;
+  FillIn(*excep, *deferredFault);
+  excep->pfnDeferredFillIn = nullptr;
+  deferredFault.reset();
+  return S_OK;
+}
+
+}  // namespace
+
 HRESULT Object::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                        EXCEPINFO* excep, UINT* argError) {
   if (!state_) return RPC_E_DISCONNECTED;
@@ -440,8 +461,12 @@ HRESULT Object::Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS
         hr = DISP_E_EXCEPTION;
         if (excep) {
           *excep = EXCEPINFO{};
-          excep->scode = fault->code;
-          if (!fault->description.empty()) excep->bstrDescription = SysAllocString(fault->description.c_str());
+          if (fault->deferred) {
+            deferredFault = *fault;
+            excep->pfnDeferredFillIn = FillInDeferred;
+          } else {
+            FillIn(*excep, *fault);
+          }
         }
         break;
     }

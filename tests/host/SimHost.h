@@ -73,14 +73,18 @@ inline VARIANT R8(double d) {
 
 enum class FaultKind {
   UnknownName,   // the call's name lookup fails with DISP_E_UNKNOWNNAME
-  Exception,     // Invoke returns DISP_E_EXCEPTION with description and scode
+  Exception,     // Invoke returns DISP_E_EXCEPTION with description, scode and wCode
   PlainHResult,  // Invoke returns `code`
 };
 
 struct Fault {
   FaultKind kind = FaultKind::PlainHResult;
   std::wstring description;  // Exception only; may be empty
-  HRESULT code = E_FAIL;
+  HRESULT code = E_FAIL;     // Exception: its scode, 0 for none
+  WORD wCode = 0;            // Exception only: the host's own error number
+  // Exception only: the EXCEPINFO comes back empty but for pfnDeferredFillIn,
+  // which fills it in when the caller asks.
+  bool deferred = false;
 };
 
 // One member call: its name lookup and the Invoke that follows it.
