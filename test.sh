@@ -21,16 +21,12 @@ x86_missing=""
 x86_setup_err=$(mktemp)
 ./tests/setup-wine32.sh 2>"$x86_setup_err" || x86_missing=$(cat "$x86_setup_err")
 rm -f "$x86_setup_err"
-x86_emulated=OFF
-grep -qs '^enabled' /proc/sys/fs/binfmt_misc/qemu-i386 && x86_emulated=ON
 
 ./build.sh
 x86=(-DMOVAS_X86_BIN=)
 if [ -z "$x86_missing" ]; then
   cmake --build --preset x86
-  # Under emulation Wine's X11 side crashes in dialog tests on its own: they run only natively.
-  gui=ON; [ "$x86_emulated" = ON ] && gui=OFF
-  x86=(-DMOVAS_X86_BIN="$PWD/build/x86/bin" -DMOVAS_X86_GUI=$gui)
+  x86=(-DMOVAS_X86_BIN="$PWD/build/x86/bin")
 fi
 cmake --preset x64 -DMOVAS_X86_DLL="$PWD/build/x86/bin/PellvarisMovas.dll" "${x86[@]}" >/dev/null
 cmake --build --preset x64

@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 
 namespace movastest {
@@ -7,6 +9,14 @@ namespace movastest {
 namespace {
 
 constexpr const char* kBarrierClass = "MovasTestBarrier";
+// How often a paused script looks again.
+constexpr UINT kTickMs = 10;
+// Room for the modal loops that a script's clicks can open on its own stack.
+constexpr SIZE_T kScriptStack = 2 * 1024 * 1024;
+
+// The drivers of this thread, and the one whose script is running now.
+thread_local std::vector<DialogDriver*> drivers;
+thread_local DialogDriver* scripted = nullptr;
 
 }  // namespace
 
@@ -14,13 +24,17 @@ bool WaitUntil(const std::function<bool()>& done, DWORD ms) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (scripted)
+      scripted->Pause();
+    else
+      Sleep(5);
   }
   return true;
 }
 
 DialogDriver::DialogDriver(Script script, DWORD limitMs)
-    : thread_(GetCurrentThreadId()),
+    : scriptToRun_(std::move(script)),
+      thread_(GetCurrentThreadId()),
       watcher_(
           [this](HWND window) { answerer_.Answer(window); },
           limitMs) {
@@ -35,16 +49,70 @@ DialogDriver::DialogDriver(Script script, DWORD limitMs)
   barrier_ = CreateWindowExA(0, kBarrierClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
                              nullptr);
   SetWindowLongPtrA(barrier_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-  script_ = std::thread([this, script = std::move(script)] { script(*this); });
+  // A thread that is a fiber already stays one.
+  converted_ = ConvertThreadToFiber(nullptr) != nullptr;
+  fiber_ = CreateFiberEx(0, kScriptStack, FIBER_FLAG_FLOAT_SWITCH, RunScript, this);
+  drivers.push_back(this);
+  timer_ = SetTimer(nullptr, 0, kTickMs, Tick);
+  if (!fiber_ || !timer_) {
+    ADD_FAILURE() << "no fiber or timer for the dialog script: " << GetLastError();
+    done_ = true;
+  }
 }
 
 DialogDriver::~DialogDriver() {
   Finish();
+  if (timer_) KillTimer(nullptr, timer_);
+  std::erase(drivers, this);
+  if (fiber_) DeleteFiber(fiber_);
+  if (converted_) ConvertFiberToThread();
   DestroyWindow(barrier_);
 }
 
+void CALLBACK DialogDriver::RunScript(void* data) {
+  auto* driver = static_cast<DialogDriver*>(data);
+  driver->scriptToRun_(*driver);
+  driver->done_ = true;
+  driver->running_ = false;
+  scripted = nullptr;
+  // A fiber's procedure never returns: its thread would end.
+  for (;;) SwitchToFiber(driver->caller_);
+}
+
+void DialogDriver::Resume() {
+  // Not from within the script, when its own clicks run a modal loop.
+  if (running_ || done_) return;
+  DialogDriver* const outer = scripted;
+  caller_ = GetCurrentFiber();
+  running_ = true;
+  scripted = this;
+  SwitchToFiber(fiber_);
+  scripted = outer;
+}
+
+void DialogDriver::Pause() {
+  running_ = false;
+  scripted = nullptr;
+  SwitchToFiber(caller_);
+  running_ = true;
+  scripted = this;
+}
+
+void CALLBACK DialogDriver::Tick(HWND, UINT, UINT_PTR timer, DWORD) {
+  for (DialogDriver* driver : drivers)
+    if (driver->timer_ == timer) return driver->Resume();
+}
+
 void DialogDriver::Finish() {
-  if (script_.joinable()) script_.join();
+  // The script's waits are bounded: it ends while the thread's messages are handled.
+  while (!done_) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageA(&message);
+    }
+    if (!done_) MsgWaitForMultipleObjects(0, nullptr, FALSE, kTickMs, QS_ALLINPUT);
+  }
 }
 
 LRESULT CALLBACK DialogDriver::BarrierProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -1,22 +1,24 @@
-// Playing the user's part in the library's modal dialogs, from a second
+// Playing the user's part in the library's modal dialogs, on the dialogs' own
 // thread, with every wait bounded.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "MovasTest.h"
 
 namespace movastest {
 
-// `script` runs on a thread of its own while the constructing thread sits in
-// a modal loop. Message boxes are answered with OK and kept; a dialog left
-// open longer than `limitMs` is closed and counted in TimedOut.
+// `script` runs on a fiber of the constructing thread, started and resumed by
+// a thread timer from whatever modal loop that thread sits in; each of its
+// waits goes back to that loop, so the script sees every message handled as
+// the user's own input would be. (Driven from a second thread while the
+// watchdog polls from a third, 32-bit Wine crashes under qemu-i386.) Message
+// boxes are answered with OK and kept; a dialog left open longer than
+// `limitMs` is closed and counted in TimedOut.
 class DialogDriver {
  public:
   using Script = std::function<void(DialogDriver&)>;
@@ -34,26 +36,38 @@ class DialogDriver {
   // The window of the dialog thread that has the keyboard focus.
   HWND Focus() const;
 
-  // Waits for the script to end; then the boxes and time-outs are final.
+  // Runs the script to its end, handling the thread's messages meanwhile;
+  // then the boxes and time-outs are final.
   void Finish();
+  // For the script's waits: back to the thread's message loop until the next tick.
+  void Pause();
   const std::vector<BoxSeen>& Boxes() const { return answerer_.Boxes(); }
   int TimedOut() const { return watcher_.TimedOut(); }
 
  private:
   static LRESULT CALLBACK BarrierProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR timer, DWORD);
+  static void CALLBACK RunScript(void* driver);
+  void Resume();
 
+  Script scriptToRun_;
   DWORD thread_;
+  bool converted_ = false;    // the thread was made a fiber for the script
+  void* caller_ = nullptr;    // the fiber the script goes back to
+  void* fiber_ = nullptr;
+  bool running_ = false, done_ = false;
+  UINT_PTR timer_ = 0;
   HWND barrier_ = nullptr;  // posted to after the script's messages, to see them handled
-  mutable std::atomic<long> posted_{0};
-  std::atomic<long> handled_{0};
+  mutable long posted_ = 0;
+  long handled_ = 0;
   BoxAnswerer answerer_;
   ModalWatcher watcher_;
-  std::thread script_;
 };
 
-// True once `done` holds, false when it still does not after `ms`.
+// True once `done` holds, false when it still does not after `ms`. In a
+// script it pauses between looks, elsewhere it sleeps.
 bool WaitUntil(const std::function<bool()>& done, DWORD ms = 5000);
-// Bounded SendMessage to a window of another thread.
+// SendMessage, bounded when the window is another thread's.
 LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 // A click that returns once it has been handled.
 void Click(HWND button);
