@@ -463,9 +463,10 @@ TEST(Load, ShortLivedThreadsThatFailARequestLeaveNothingBehind) {
   RunShortLivedThreads(dll.QuickApplyEffect, kShortLivedThreads);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   const ProcessUsage after = MeasureProcess();
-  std::printf("%d threads in %lld ms: private %zu -> %zu KiB, handles %lu -> %lu\n", kShortLivedThreads,
+  std::printf("%d threads in %lld ms: private %llu -> %llu KiB, handles %lu -> %lu\n", kShortLivedThreads,
               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()),
-              before.privateBytes / 1024, after.privateBytes / 1024, before.handles, after.handles);
+              static_cast<unsigned long long>(before.privateBytes / 1024),
+              static_cast<unsigned long long>(after.privateBytes / 1024), before.handles, after.handles);
   EXPECT_EQ(boxesShown, 50 + kShortLivedThreads);
   EXPECT_EQ(boxesWrong, 0);
   EXPECT_LE(after.handles, before.handles + 2);
