@@ -369,6 +369,9 @@ TEST(Load, LoadAndUnloadOnOneThreadBalanceItsOle) {
 // Loaded on thread A, unloaded on thread B: B's OLE, which the library never
 // started, keeps its own count, and A keeps the one the library gave it.
 TEST(Load, UnloadOnAnotherThreadLeavesThatThreadsOleAlone) {
+  // A and B must both live at once, which 32-bit Wine under qemu-i386 cannot
+  // carry (it crashes with threads side by side, with or without the library).
+  if (UnderX86Emulation()) GTEST_SKIP() << "needs two threads at once, which the x86 emulator cannot run";
   ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
   std::unique_ptr<MovasDll> dll;
   std::string aLoaded, aAfter, bOwn, bUnloaded, bBalanced;
@@ -437,13 +440,15 @@ DWORD WINAPI FailOneRequest(void* quick) {
   return 0;
 }
 
-// In waves of a few at once, each awaited before the next starts.
+// In waves of a few at once, each awaited before the next starts; one at a
+// time under the x86 emulator, which cannot run threads side by side.
 void RunShortLivedThreads(QuickApply quick, int count) {
-  constexpr int kWave = 8;
+  constexpr int kMostAtOnce = 8;
+  const int atOnce = UnderX86Emulation() ? 1 : kMostAtOnce;
   for (int started = 0; started < count;) {
-    HANDLE wave[kWave];
+    HANDLE wave[kMostAtOnce];
     int n = 0;
-    for (; n < kWave && started < count; ++n, ++started) {
+    for (; n < atOnce && started < count; ++n, ++started) {
       wave[n] = CreateThread(nullptr, 0, FailOneRequest, reinterpret_cast<void*>(quick), 0, nullptr);
       ASSERT_NE(wave[n], nullptr);
     }

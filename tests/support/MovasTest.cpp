@@ -43,6 +43,12 @@ HMODULE LoadMovasDll(std::string* error) {
   return module;
 }
 
+bool UnderX86Emulation() {
+  char value[8];
+  const DWORD length = GetEnvironmentVariableA("MOVAS_X86_EMULATED", value, sizeof value);
+  return length == 1 && value[0] == '1';
+}
+
 MovasDll::MovasDll() {
   std::string error;
   module_ = LoadMovasDll(&error);

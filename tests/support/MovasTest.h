@@ -23,6 +23,11 @@ namespace movastest {
 // Returns null with the reason in *error.
 HMODULE LoadMovasDll(std::string* error);
 
+// True when this 32-bit process runs under qemu-i386 (the x86 runner says so
+// in MOVAS_X86_EMULATED): there Wine crashes when several threads run at once,
+// so tests run their threads one at a time.
+bool UnderX86Emulation();
+
 // The DLL of LoadMovasDll; unloaded on destruction.
 class MovasDll {
  public:
