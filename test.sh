@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 need=()
-[ -d /usr/src/googletest ] || need+=(googletest)
+[ -f /usr/src/googletest/CMakeLists.txt ] || need+=(googletest)
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || need+=(wine64)
 command -v xvfb-run >/dev/null || need+=(xvfb)
 command -v xauth >/dev/null || need+=(xauth)
@@ -25,10 +25,11 @@ rm -f "$x86_setup_err"
 ./build.sh
 x86=(-DMOVAS_X86_BIN=)
 if [ -z "$x86_missing" ]; then
+  cmake --preset x86 -DMOVAS_TESTS=ON >/dev/null
   cmake --build --preset x86
   x86=(-DMOVAS_X86_BIN="$PWD/build/x86/bin")
 fi
-cmake --preset x64 -DMOVAS_X86_DLL="$PWD/build/x86/bin/PellvarisMovas.dll" "${x86[@]}" >/dev/null
+cmake --preset x64 -DMOVAS_TESTS=ON -DMOVAS_X86_DLL="$PWD/build/x86/bin/PellvarisMovas.dll" "${x86[@]}" >/dev/null
 cmake --build --preset x64
 status=0
 xvfb-run -a -s "-screen 0 1280x1024x24" ./tests/run-ctest.sh build/x64 "$@" || status=$?
