@@ -481,6 +481,13 @@ TEST_F(ParamsDialog, InvalidInputHoldsUntilAKeyFindsValidTextAndOkCannotBeChosen
   EXPECT_FALSE(SettingsKeyExists());
 }
 
+// Whether the dialog's thread is in a menu loop, as a lone Alt puts it.
+bool InMenuLoop(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  return GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && (info.flags & GUI_INMENUMODE);
+}
+
 TEST_F(ParamsDialog, TheReleaseOfAltInAnEditIsAKeyReleaseToo) {
   Look(1, [](DialogDriver& d, const View& v) {
     v.Type(F::idDistanceEdit, "150");
@@ -491,8 +498,15 @@ TEST_F(ParamsDialog, TheReleaseOfAltInAnEditIsAKeyReleaseToo) {
     EXPECT_TRUE(d.Sync());
     EXPECT_EQ(v.Text(F::idDistanceEdit), "14");
     EXPECT_EQ(v.Input(), "off");
-    // Alt released on its own, as after a look at the menu keys.
-    Send(v[F::idDistanceEdit], WM_SYSKEYUP, VK_MENU, 0xC0000001);
+    // Alt pressed and released on its own: the release takes the dialog into
+    // the menu loop, and the edit is judged as the key comes up, not only
+    // once the user has left that loop.
+    PostMessageA(v[F::idDistanceEdit], WM_SYSKEYDOWN, VK_MENU, 0x20000001);
+    PostMessageA(v[F::idDistanceEdit], WM_SYSKEYUP, VK_MENU, 0xC0000001);
+    EXPECT_TRUE(WaitUntil([&] { return InMenuLoop(v.dialog); })) << "Alt alone enters the menu loop";
+    EXPECT_EQ(v.Input(), "on");
+    EndMenu();
+    EXPECT_TRUE(WaitUntil([&] { return !InMenuLoop(v.dialog); }));
     EXPECT_EQ(v.Input(), "on");
     v.Type(F::idBounceEdit, "101");
     EXPECT_EQ(v.Input(), "off");

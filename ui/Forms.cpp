@@ -135,11 +135,13 @@ void TEdit::Notify(int code) {
 // Key releases go to the edit itself, not to the dialog.
 LRESULT CALLBACK TEdit::KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                 DWORD_PTR self) {
-  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
   auto* edit = reinterpret_cast<TEdit*>(self);
   // Alt and F10 come up as system keys: they are key releases all the same.
+  // A release cannot change the text, so it is judged before the edit's own
+  // handling, in which a lone Alt enters the menu loop until the user leaves it.
   const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
   if (release && edit->form_ && edit->form_->live_ && edit->OnKeyUp) edit->form_->Guard(edit->OnKeyUp);
+  const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
   if (message == WM_NCDESTROY) RemoveWindowSubclass(window, KeyProc, id);
   return result;
 }
