@@ -133,7 +133,9 @@ class BadInput : public HostTest {
     } else {
       EXPECT_EQ(BoxTexts(), std::vector<std::string>{message}) << label;
     }
-    if (which == Export::Apply) EXPECT_EQ(result, message.empty() ? -1 : 0) << label;
+    if (which == Export::Apply) {
+      EXPECT_EQ(result, message.empty() ? -1 : 0) << label;
+    }
     EXPECT_EQ(host.EffectCount(), effects) << label;
   }
 };

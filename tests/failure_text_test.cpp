@@ -24,22 +24,24 @@ class HostException : public HostTest {};
 TEST_F(HostException, WithoutADescriptionItsCodeIsShownForWhatItIs) {
   const struct {
     const char* what;
-    Fault fault;
-    std::string message;
+    const wchar_t* description;
+    HRESULT code;
+    WORD wCode;
+    bool deferred;
+    const char* message;
   } cases[] = {
-      {"scode", {FaultKind::Exception, L"", static_cast<HRESULT>(0x80041234)}, "Error: OLE error 80041234"},
-      {"wCode 2", {FaultKind::Exception, L"", 0, 2}, "Error: OLE error 00000002"},
-      {"wCode 1001", {FaultKind::Exception, L"", 0, 1001}, "Error: OLE error 000003E9"},
-      {"deferred description", {FaultKind::Exception, L"The value is out of range.\r\n", E_FAIL, 0, true},
+      {"scode", L"", static_cast<HRESULT>(0x80041234), 0, false, "Error: OLE error 80041234"},
+      {"wCode 2", L"", 0, 2, false, "Error: OLE error 00000002"},
+      {"wCode 1001", L"", 0, 1001, false, "Error: OLE error 000003E9"},
+      {"deferred description", L"The value is out of range.\r\n", E_FAIL, 0, true,
        "Error: The value is out of range"},
-      {"deferred scode", {FaultKind::Exception, L"", static_cast<HRESULT>(0x80041234), 0, true},
-       "Error: OLE error 80041234"},
-      {"deferred wCode", {FaultKind::Exception, L"", 0, 2, true}, "Error: OLE error 00000002"},
+      {"deferred scode", L"", static_cast<HRESULT>(0x80041234), 0, true, "Error: OLE error 80041234"},
+      {"deferred wCode", L"", 0, 2, true, "Error: OLE error 00000002"},
   };
   for (const auto& c : cases) {
     host.ClearModel();
     host.ClearFaults();
-    host.FailMember("Reveal", c.fault);
+    host.FailMember("Reveal", Fault{FaultKind::Exception, c.description, c.code, c.wCode, c.deferred});
     Quick(1, host.ShapeArray(2));
     EXPECT_EQ(BoxTexts(), Lines{c.message}) << c.what;
     EXPECT_EQ(host.EffectCount(), 1u) << c.what << ": the walk stops at the failing shape";

@@ -113,7 +113,7 @@ TEST_F(MultiShape, AFailingCallKeepsWhatEachEffectWasGiven) {
     EXPECT_EQ(Behaviours(effects[0]), expected) << id;
     // 58's second effect never got past the builder, so it keeps the builder's 1.
     std::string second = ExpectedEffect(id, 3, 1);
-    if (id == 58) second.replace(second.find("99999"), 5, "1");
+    if (id == 58) second.replace(second.find("99999"), 5, 1, '1');
     EXPECT_EQ(Describe(effects[1]), second) << id;
     size_t slash = 0;
     for (int i = 0; i < 3; ++i) slash = expected[2].find('/', slash) + 1;

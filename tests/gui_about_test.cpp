@@ -43,7 +43,12 @@ std::vector<uint32_t> IconPixels(HICON icon, SIZE* size = nullptr) {
   GetObjectA(info.hbmColor, sizeof bitmap, &bitmap);
   if (size) *size = {bitmap.bmWidth, bitmap.bmHeight};
   BITMAPINFO format{};
-  format.bmiHeader = {sizeof(BITMAPINFOHEADER), bitmap.bmWidth, -bitmap.bmHeight, 1, 32, BI_RGB};
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biWidth = bitmap.bmWidth;
+  format.bmiHeader.biHeight = -bitmap.bmHeight;  // top row first
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
   std::vector<uint32_t> pixels(static_cast<size_t>(bitmap.bmWidth) * bitmap.bmHeight);
   HDC dc = GetDC(nullptr);
   GetDIBits(dc, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);

@@ -199,21 +199,23 @@ TEST_F(Request, BadTimelineArguments) {
 TEST_F(Request, FailuresOfTheHostReachTheBoxWithTheirMessage) {
   const struct {
     const char* what;
-    Fault fault;
+    FaultKind kind;
+    const wchar_t* description;
+    HRESULT code;
     std::string message;
   } cases[] = {
-      {"unknown name", {FaultKind::UnknownName, L"", E_FAIL}, "Method 'Reveal' not supported by automation object"},
-      {"exception", {FaultKind::Exception, L"The value is out of range.\r\n", E_FAIL}, "The value is out of range"},
-      {"exception, stops and blanks", {FaultKind::Exception, L"Bad value. . \n", E_FAIL}, "Bad value"},
-      {"exception without text", {FaultKind::Exception, L"", static_cast<HRESULT>(0x80041234)}, "OLE error 80041234"},
-      {"status with a system text", {FaultKind::PlainHResult, L"", E_INVALIDARG}, SystemText(E_INVALIDARG)},
-      {"status without text", {FaultKind::PlainHResult, L"", static_cast<HRESULT>(0x8004ABCD)}, "OLE error 8004ABCD"},
+      {"unknown name", FaultKind::UnknownName, L"", E_FAIL, "Method 'Reveal' not supported by automation object"},
+      {"exception", FaultKind::Exception, L"The value is out of range.\r\n", E_FAIL, "The value is out of range"},
+      {"exception, stops and blanks", FaultKind::Exception, L"Bad value. . \n", E_FAIL, "Bad value"},
+      {"exception without text", FaultKind::Exception, L"", static_cast<HRESULT>(0x80041234), "OLE error 80041234"},
+      {"status with a system text", FaultKind::PlainHResult, L"", E_INVALIDARG, SystemText(E_INVALIDARG)},
+      {"status without text", FaultKind::PlainHResult, L"", static_cast<HRESULT>(0x8004ABCD), "OLE error 8004ABCD"},
   };
   ASSERT_FALSE(SystemText(E_INVALIDARG).empty());
   for (const auto& c : cases) {
     host.ClearModel();
     host.ClearFaults();
-    host.FailMember("Reveal", c.fault);
+    host.FailMember("Reveal", Fault{c.kind, c.description, c.code});
     Quick(1, host.ShapeArray(2));
     EXPECT_EQ(BoxTexts(), Lines{"Error: " + c.message}) << c.what;
     // The first shape's effect stays with what it was given: the set and the filter up to Reveal.

@@ -20,7 +20,7 @@ Usage Measure(const simhost::Host& host) { return {MeasureProcess(), host.Extern
 
 void Print(const char* when, const Usage& u) {
   std::printf("%s: private %zu KiB, handles %lu, GDI %lu, USER %lu, windows %zu, host references %lld\n", when,
-              u.process.privateBytes / 1024, u.process.handles, u.process.gdi, u.process.user, u.process.windows,
+              static_cast<size_t>(u.process.privateBytes / 1024), u.process.handles, u.process.gdi, u.process.user, u.process.windows,
               u.hostRefs);
 }
 

@@ -83,7 +83,13 @@ void DialogDriver::Resume() {
   // Not from within the script, when its own clicks run a modal loop.
   if (running_ || done_) return;
   DialogDriver* const outer = scripted;
+  // GetCurrentFiber reads the thread block at a fixed segment offset, which
+  // GCC 12 takes for an access past an empty array (in mingw-w64's
+  // psdk_inc/intrin-impl.h); that is the one warning silenced here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
   caller_ = GetCurrentFiber();
+#pragma GCC diagnostic pop
   running_ = true;
   scripted = this;
   SwitchToFiber(fiber_);

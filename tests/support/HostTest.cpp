@@ -4,7 +4,7 @@ namespace movastest {
 
 std::string Brief(const std::string& rendered) {
   if (rendered.rfind("i4:", 0) == 0) return rendered.substr(3);
-  if (rendered.rfind("str:", 0) == 0) return "\"" + rendered.substr(4) + "\"";
+  if (rendered.rfind("str:", 0) == 0) return '"' + rendered.substr(4) + '"';
   return rendered;
 }
 
@@ -23,7 +23,7 @@ std::string Describe(const simhost::BehaviourModel& b) {
   if (!b.property.empty() || !b.points.empty()) {
     text += " prop " + Brief(b.property);
     for (const simhost::PointModel& p : b.points) {
-      text += " " + Brief(p.time) + "=" + Brief(p.value);
+      text += ' ' + Brief(p.time) + '=' + Brief(p.value);
       if (!p.formula.empty()) text += " f=" + Brief(p.formula);
     }
   }

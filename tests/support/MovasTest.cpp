@@ -53,12 +53,12 @@ MovasDll::MovasDll() {
   std::string error;
   module_ = LoadMovasDll(&error);
   if (!module_) throw std::runtime_error(error);
-  ApplyEffect = reinterpret_cast<decltype(ApplyEffect)>(Proc("ApplyEffect"));
-  QuickApplyEffect = reinterpret_cast<decltype(QuickApplyEffect)>(Proc("QuickApplyEffect"));
-  GetEffectCaption = reinterpret_cast<decltype(GetEffectCaption)>(Proc("GetEffectCaption"));
-  InitializeMovella = reinterpret_cast<decltype(InitializeMovella)>(Proc("InitializeMovella"));
-  ShutdownMovella = reinterpret_cast<decltype(ShutdownMovella)>(Proc("ShutdownMovella"));
-  ShowAboutForm = reinterpret_cast<decltype(ShowAboutForm)>(Proc("ShowAboutForm"));
+  Take(ApplyEffect, "ApplyEffect");
+  Take(QuickApplyEffect, "QuickApplyEffect");
+  Take(GetEffectCaption, "GetEffectCaption");
+  Take(InitializeMovella, "InitializeMovella");
+  Take(ShutdownMovella, "ShutdownMovella");
+  Take(ShowAboutForm, "ShowAboutForm");
 }
 
 MovasDll::~MovasDll() {

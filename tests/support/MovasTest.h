@@ -47,6 +47,13 @@ class MovasDll {
   void(__stdcall* ShowAboutForm)() = nullptr;
 
  private:
+  // GetProcAddress's type stands for every export's: the cast goes through
+  // the generic function type, which converts to and from any.
+  template <typename Function>
+  void Take(Function& entry, const char* name) const {
+    entry = reinterpret_cast<Function>(reinterpret_cast<void (*)()>(Proc(name)));
+  }
+
   HMODULE module_ = nullptr;
 };
 
