@@ -407,6 +407,44 @@ TEST(Load, UnloadOnAnotherThreadLeavesThatThreadsOleAlone) {
   EXPECT_EQ(aAfter, "STA") << "A's count is A's until A ends; nothing on B may take it";
 }
 
+// Once a thread is gone its id goes to a later thread (Wine hands freed ids out
+// again after a few hundred more have been freed). The loading thread's id on
+// a later thread is not the loading thread: the unload there must leave that
+// thread's own OLE alone. One thread at a time, so this runs anywhere.
+TEST(Load, UnloadOnAThreadThatCarriesTheLoadingThreadsOldIdLeavesItsOleAlone) {
+  ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
+  std::unique_ptr<MovasDll> dll;
+  DWORD loader = 0;
+  std::thread([&] {
+    dll = std::make_unique<MovasDll>();
+    loader = GetCurrentThreadId();
+  }).join();
+  ASSERT_TRUE(dll);
+  // Threads one after another until one carries the loader's id; the last one
+  // unloads anyway, as another thread.
+  constexpr int kMostThreads = 4000;
+  bool reused = false;
+  std::string own, unloaded, balanced;
+  for (int i = 0; i < kMostThreads && own.empty(); ++i) {
+    std::thread([&] {
+      reused = GetCurrentThreadId() == loader;
+      if (!reused && i + 1 < kMostThreads) return;
+      // The host's own OLE on this thread.
+      OleInitialize(nullptr);
+      own = Apartment();
+      dll.reset();
+      unloaded = Apartment();
+      OleUninitialize();
+      balanced = Apartment();
+    }).join();
+  }
+  const char* const where = reused ? "on a thread with the loader's old id" : "on a later thread";
+  EXPECT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr) << where;
+  EXPECT_EQ(own, "STA") << where;
+  EXPECT_EQ(unloaded, "STA") << "the unload " << where << " took a count that thread had given itself";
+  EXPECT_EQ(balanced, "none") << where;
+}
+
 // A C++ exception raised inside the library on a thread leaves per-thread
 // blocks of the library's own run time behind (its thread record, a thread
 // handle, the exception globals) unless the run time's TLS callbacks hear the
