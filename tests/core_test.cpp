@@ -368,10 +368,10 @@ TEST(Load, LoadAndUnloadOnOneThreadBalanceItsOle) {
 
 // Loaded on thread A, unloaded on thread B: B's OLE, which the library never
 // started, keeps its own count, and A keeps the one the library gave it.
+// A and B live at once, which 32-bit Wine under qemu-i386 cannot carry: the
+// x86 runner leaves this case out there (a skip would not do, the report of
+// it starts a thread of GoogleTest's own).
 TEST(Load, UnloadOnAnotherThreadLeavesThatThreadsOleAlone) {
-  // A and B must both live at once, which 32-bit Wine under qemu-i386 cannot
-  // carry (it crashes with threads side by side, with or without the library).
-  if (UnderX86Emulation()) GTEST_SKIP() << "needs two threads at once, which the x86 emulator cannot run";
   ASSERT_EQ(GetModuleHandleA("PellvarisMovas.dll"), nullptr);
   std::unique_ptr<MovasDll> dll;
   std::string aLoaded, aAfter, bOwn, bUnloaded, bBalanced;

@@ -7,6 +7,7 @@
 #   run-x86.sh copy <template prefix> <prefix>
 #       makes <prefix> a fresh copy of the template, whatever it held before.
 #   run-x86.sh run <template prefix> <display> <bin dir> <exe> [args...]
+#       ($MOVAS_X86_EMULATED_LEAVE_OUT: the cases to leave out under emulation, ':' between)
 #       runs one executable in its own copy of the prefix, with its own
 #       wineserver and its own X display, so that executables can run side
 #       by side without sharing a registry or a keyboard focus.
@@ -86,7 +87,13 @@ case "${1:-}" in
     trap 'stop_server; rm -rf "$WINEPREFIX"' EXIT
     copy_prefix "$template" "$WINEPREFIX" || exit 1
     # Tests that run threads side by side ask: the emulator cannot carry that.
-    if emulated; then export MOVAS_X86_EMULATED=1; else unset MOVAS_X86_EMULATED; fi
+    # The cases that need them are left out there, through GoogleTest's filter
+    # variable (a flag on the command line would still win).
+    unset MOVAS_X86_EMULATED
+    if emulated; then
+      export MOVAS_X86_EMULATED=1
+      [ -n "${MOVAS_X86_EMULATED_LEAVE_OUT:-}" ] && export GTEST_FILTER="-$MOVAS_X86_EMULATED_LEAVE_OUT"
+    fi
     "$server" -p </dev/null >/dev/null 2>&1 &
     # Wine's services start natively and away from ctest's pipes.
     "$wine_dir/wine64" wineboot -i </dev/null >/dev/null 2>&1
