@@ -22,6 +22,8 @@ apt_install() {
   as_root apt-get update >"$apt_log" 2>&1 &&
     DEBIAN_FRONTEND=noninteractive as_root apt-get install -y --no-install-recommends "$@" >"$apt_log" 2>&1
 }
+# The 32-bit loader's own words on failure land in $said.
+runs() { said=$("$wine32" --version 2>&1 >/dev/null); }
 apt_said() { [ -s "$apt_log" ] && printf '; apt said:\n%s' "$(grep -E '^(E|W|Err):' "$apt_log" || tail -n 5 "$apt_log")"; }
 
 if [ ! -x "$wine32" ]; then
@@ -33,7 +35,7 @@ if [ ! -x "$wine32" ]; then
   echo "setup: installed wine32:i386"
 fi
 
-said=$("$wine32" --version 2>&1 >/dev/null) && exit 0
+runs && exit 0
 # Only a kernel that refuses 32-bit programs gets qemu; any other failure is
 # the loader's own and is told as it is.
 case $said in
@@ -64,4 +66,4 @@ else
     missing "qemu-i386 could not be registered with binfmt_misc (needs root)"
   echo "setup: registered $qemu for 32-bit programs with binfmt_misc"
 fi
-said=$("$wine32" --version 2>&1 >/dev/null) || missing "$wine32 does not start even under qemu-i386: ${said:-no message}"
+runs || missing "$wine32 does not start even under qemu-i386: ${said:-no message}"
